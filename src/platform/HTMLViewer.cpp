@@ -1,0 +1,110 @@
+#include "platform/HTMLViewer.h"
+
+#include <QFileInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+
+namespace platform {
+
+RequestBlockInterceptor::RequestBlockInterceptor(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+
+void RequestBlockInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    if (blocker && blocker(info.requestUrl()))
+        info.block(true);
+}
+
+HTMLViewerPage::HTMLViewerPage(HTMLViewer* viewer)
+    : QWebEnginePage(QWebEngineProfile::defaultProfile(), viewer), m_viewer(viewer)
+{
+}
+
+bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    const QString text = url.toString(QUrl::FullyEncoded);
+    if (m_viewer->fireCancelLoad(text, isMainFrame))
+        return false;
+    if (isMainFrame)
+        emit m_viewer->DocumentBegin(text);
+    return true;
+}
+
+QWebEnginePage* HTMLViewerPage::createWindow(WebWindowType)
+{
+    HTMLViewer* receiver = m_viewer->fireNewWindow();
+    return receiver ? receiver->page() : nullptr;
+}
+
+HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent)
+{
+    m_page = new HTMLViewerPage(this);
+    setPage(m_page);
+    connect(m_page, &QWebEnginePage::loadFinished, this,
+            [this](bool) { emit DocumentComplete(m_page->url().toString(QUrl::FullyEncoded)); });
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& t) { emit StatusChanged(t); });
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString& t) { emit TitleChanged(t); });
+}
+
+HTMLViewer::~HTMLViewer()
+{
+    // The page must go before the interceptor it points at.
+    if (m_page) {
+        m_page->setUrlRequestInterceptor(nullptr);
+        delete m_page;
+        m_page = nullptr;
+    }
+}
+
+void HTMLViewer::setRequestBlocker(RequestBlocker b)
+{
+    if (!m_interceptor) {
+        m_interceptor = new RequestBlockInterceptor(this);
+        m_page->setUrlRequestInterceptor(m_interceptor);
+    }
+    m_interceptor->blocker = std::move(b);
+}
+
+void HTMLViewer::loadURL(const QString& url)
+{
+    QUrl u(url);
+    // A bare host name ("www.example.com") is read the way an address bar reads it.
+    if (u.scheme().isEmpty())
+        u = QUrl::fromUserInput(url);
+    // Chromium runs a javascript: address given to load() in the page, without a navigation.
+    if (u.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0
+        && fireCancelLoad(url, true))
+        return;
+    m_page->load(u);
+}
+
+void HTMLViewer::loadFile(const QString& path)
+{
+    m_page->load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void HTMLViewer::reloadPage()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+QString HTMLViewer::currentURL() const
+{
+    return m_page->url().toString(QUrl::FullyEncoded);
+}
+
+bool HTMLViewer::fireCancelLoad(const QString& url, bool isMainFrame)
+{
+    if (!m_cancelLoad)
+        return false;
+    const bool cancel = m_cancelLoad(url, isMainFrame);
+    if (cancel)
+        emit LoadCancelled(url, isMainFrame);
+    return cancel;
+}
+
+HTMLViewer* HTMLViewer::fireNewWindow()
+{
+    return m_newWindow ? m_newWindow() : nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+// The HTML viewer control: a QWebEngineView whose page turns Chromium's decision hooks into
+// the viewer events the windows handle (CancelLoad, DocumentBegin, DocumentComplete, NewWindow,
+// StatusChanged, TitleChanged). The owning window installs handlers; with none installed the
+// viewer accepts every load and refuses every new window.
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <functional>
+
+namespace platform {
+
+class HTMLViewer;
+
+// Drops every request (page, frame, image, script, XHR) whose address the blocker names.
+class RequestBlockInterceptor : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    explicit RequestBlockInterceptor(QObject* parent = nullptr);
+    std::function<bool(const QUrl&)> blocker;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+};
+
+// The page behind every viewer: owns the navigation and new-window decisions.
+class HTMLViewerPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    explicit HTMLViewerPage(HTMLViewer* viewer);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    HTMLViewer* m_viewer;
+};
+
+class HTMLViewer : public QWebEngineView {
+    Q_OBJECT
+public:
+    // True cancels the load. Called for every navigation, main frame and frames, redirects included.
+    using CancelLoadHandler = std::function<bool(const QString& url, bool isMainFrame)>;
+    // The viewer that receives the new page, or nullptr to refuse the new window.
+    using NewWindowHandler = std::function<HTMLViewer*()>;
+    // True drops the request silently (ad servers).
+    using RequestBlocker = std::function<bool(const QUrl& url)>;
+
+    explicit HTMLViewer(QWidget* parent = nullptr);
+    ~HTMLViewer() override;
+
+    void setCancelLoadHandler(CancelLoadHandler h) { m_cancelLoad = std::move(h); }
+    void setNewWindowHandler(NewWindowHandler h) { m_newWindow = std::move(h); }
+    void setRequestBlocker(RequestBlocker b);
+
+    // Loads an address as given (no scheme is added). An address that Chromium would run
+    // without a navigation (javascript:) is put to the cancel-load handler first.
+    void loadURL(const QString& url);
+    // Loads a local file by its path.
+    void loadFile(const QString& path);
+    void reloadPage();
+    // The address of the page shown (or being shown), as text.
+    QString currentURL() const;
+    int width() const { return QWidget::width(); }
+
+    // Used by the page; public so that the page can reach them.
+    bool fireCancelLoad(const QString& url, bool isMainFrame);
+    HTMLViewer* fireNewWindow();
+
+signals:
+    void DocumentBegin(const QString& url);
+    void DocumentComplete(const QString& url);
+    void StatusChanged(const QString& text);
+    void TitleChanged(const QString& title);
+    // A navigation the cancel-load handler refused (for tests and status).
+    void LoadCancelled(const QString& url, bool isMainFrame);
+
+private:
+    HTMLViewerPage* m_page = nullptr;
+    RequestBlockInterceptor* m_interceptor = nullptr;
+    CancelLoadHandler m_cancelLoad;
+    NewWindowHandler m_newWindow;
+};
+
+} // namespace platform
