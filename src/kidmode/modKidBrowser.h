@@ -1,0 +1,123 @@
+#pragma once
+// The Kid Mode engine: the current user's allowed sites, the page-load judges, the browsing log,
+// the in-app history, the generated home and time-out pages and the background helpers.
+// Entering/leaving Kid Mode and kiosk mode live with the Kid Mode windows (KidSession.h).
+#include "kidmode/clsWebsite.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class HTMLViewer;
+}
+
+namespace modKidBrowser {
+
+// ---------------------------------------------------------------- module state
+// The current user's allowed sites, slot i for entry i of the stored list; a slot may be null.
+inline std::vector<std::shared_ptr<clsWebsite>> aClsWebsites;
+// Translated reason of the last refusal; read right after a judge answered false.
+inline QString sCancelReason;
+// Address of the page last begun in the main window, and title of the page last shown.
+inline QString currURL;
+inline QString currPage;
+// Body colour of the generated pages for background types 0 and 1 (black at start).
+inline QColor cColor = QColor(0, 0, 0);
+// Set when the time limit is reached or Kid Mode ends; while set only the time-out page loads.
+inline bool bTimeout = false;
+inline QDateTime dStartedBrowsing;
+inline QDateTime dStoppedBrowsing;
+inline bool bKidsMode = false;
+// The in-app history: entry 0 stands for the home page.
+inline QStringList aURLS;
+inline int iCurrentPage = 0;
+inline bool bAddPage = true;
+// Ad-server host names in file order. Append-only: the lookup index follows appended entries;
+// after any other change call rebuildAdServerIndex().
+inline QStringList aAdServers;
+// Requested kiosk presentation mode and options (kiosk code).
+inline int UIMode = 0;
+inline int UIOption = 0;
+
+// Called first by every home-page build: the main window plugs in its setCaption here.
+inline std::function<void()> setCaptionHook;
+
+// ---------------------------------------------------------------- site list
+// Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites).
+void LoadPages();
+
+// ---------------------------------------------------------------- judges
+// Do the current user's allowed sites admit url? On refusal sCancelReason holds the reason.
+bool isWebsiteAccepted(const QString& url);
+// Is a load worth judging, logging and recording? domain "" means any domain.
+bool isURLHistoryWorthy(const QString& url, const QString& domain = QString());
+// Appends the packaged ad-server list's host names to aAdServers.
+void loadAdServers();
+// Is url's domain on the ad-server list?
+bool isURLAdServer(const QString& url);
+void rebuildAdServerIndex();
+// May the page at url open a new window? On refusal (but "about:blank") sCancelReason is set.
+bool isWebsitePopupAllowed(const QString& url);
+// The refusal beep, when "chkSound" allows it.
+void RejectPage();
+
+// The program's own generated pages, recognised by their exact file address in the data folder.
+QString homePagePath();     // <data folder>/kbhomepage.html ("" without a data folder)
+QString timeoutPagePath();  // <data folder>/kbtimeout.html
+bool isGeneratedPage(const QString& url);
+bool isHomePage(const QString& url);
+bool isTimeoutPage(const QString& url);
+
+// ---------------------------------------------------------------- log
+// Appends one line to "log.txt" when the log switches allow it.
+void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
+
+// ---------------------------------------------------------------- history
+void webAddPage(const QString& url);
+void webBack(platform::HTMLViewer* viewer);
+void webForward(platform::HTMLViewer* viewer);
+void webHome(platform::HTMLViewer* viewer);
+void webClearHistory();
+// Tells the viewer to load url unchanged.
+void LoadPage(const QString& url, platform::HTMLViewer* viewer);
+
+// What a history step asks of the viewer (the routines above act on it).
+struct HistoryStep {
+    enum Kind { Nothing, Load, Home } kind = Nothing;
+    QString url;
+};
+HistoryStep historyBack();
+HistoryStep historyForward();
+
+// ---------------------------------------------------------------- generated pages
+// Builds "kbhomepage.html" and loads it into viewer (its width sets the column count).
+void MakeHomePage(platform::HTMLViewer* viewer);
+// Builds and writes the home page for a viewer of the given width; returns the file's path,
+// "" when nothing was written. MakeHomePage = setCaptionHook + this + load.
+QString writeHomePage(int viewerWidth);
+// Column count for a viewer width and a thumbnail size.
+int homePageColumns(int viewerWidth, int thumbSize);
+// Builds "kbtimeout.html" and loads it into viewer.
+void MakeTimeoutPage(platform::HTMLViewer* viewer);
+QString writeTimeoutPage();
+
+// ---------------------------------------------------------------- backgrounds
+// Writes the current user's background picture file (built-in picture index 1..12 when source
+// is "", else the picture at source copied beside target) and then stores its name in
+// "bkgImageName". target and source are absolute paths; "" stands for none.
+void makeDefaultPicture(const QString& target, int index, const QString& source = QString());
+// A colour of three random channels from 2 to 255.
+QColor randomColor();
+// File name of a user's own background picture: the user's name reduced to letters, digits and
+// "_" followed by "background.jpg" ("Default" -> "Defaultbackground.jpg").
+QString userBackgroundFileName(const QString& user);
+// The current user's name (global "currUser", default "Default").
+QString currentUser();
+
+} // namespace modKidBrowser
