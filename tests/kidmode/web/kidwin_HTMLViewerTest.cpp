@@ -1,0 +1,152 @@
+// The viewer control on real WebEngine: which hooks fire for which loads.
+#include "kidwin_WebFixture.h"
+#include "platform/HTMLViewer.h"
+
+#include <gtest/gtest.h>
+
+using platform::HTMLViewer;
+
+namespace {
+
+// Records every event of one viewer.
+struct ViewerLog {
+    QStringList begun, complete, titles, cancelled;
+    QList<bool> cancelledMain;
+    explicit ViewerLog(HTMLViewer& v)
+    {
+        QObject::connect(&v, &HTMLViewer::DocumentBegin, [this](const QString& u) { begun << u; });
+        QObject::connect(&v, &HTMLViewer::DocumentComplete, [this](const QString& u) { complete << u; });
+        QObject::connect(&v, &HTMLViewer::TitleChanged, [this](const QString& t) { titles << t; });
+        QObject::connect(&v, &HTMLViewer::LoadCancelled, [this](const QString& u, bool main) {
+            cancelled << u;
+            cancelledMain << main;
+        });
+    }
+};
+
+} // namespace
+
+class KidwinViewer : public TempDataHome {
+protected:
+    LocalHttpServer& srv = kidwinServer();
+    void SetUp() override
+    {
+        TempDataHome::SetUp();
+        srv.clearRequests();
+    }
+};
+
+TEST_F(KidwinViewer, LoadsThroughProxyAndReportsEvents)
+{
+    srv.route("/a.html", kidwinPage("<a id='l' href='http://other.test/b.html'>b</a>", "Title A"), "site.test");
+    HTMLViewer v;
+    v.resize(400, 300);
+    v.show();
+    ViewerLog log(v);
+    QStringList asked;
+    v.setCancelLoadHandler([&](const QString& u, bool) { asked << u; return false; });
+    v.loadURL(QStringLiteral("http://site.test/a.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
+    EXPECT_EQ(log.complete.first(), QStringLiteral("http://site.test/a.html"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("http://site.test/a.html")});
+    EXPECT_EQ(log.begun, QStringList{QStringLiteral("http://site.test/a.html")});
+    EXPECT_TRUE(kidwinWaitFor([&] { return log.titles.contains(QStringLiteral("Title A")); }, 5000));
+    EXPECT_EQ(srv.requestsFor("site.test").size(), 1);
+}
+
+TEST_F(KidwinViewer, CancelStopsFramesAndRedirects)
+{
+    HttpResponse redirect;
+    redirect.status = 302;
+    redirect.headers = {{"Location", "http://bad.test/x.html"}};
+    srv.route("/r.html", redirect, "site.test");
+    srv.route("/f.html", kidwinPage("<iframe src='http://bad.test/frame.html'></iframe>"), "site.test");
+    srv.route("/x.html", kidwinPage("bad"), "bad.test");
+    srv.route("/frame.html", kidwinPage("bad frame"), "bad.test");
+    HTMLViewer v;
+    v.show();
+    ViewerLog log(v);
+    v.setCancelLoadHandler([&](const QString& u, bool) { return u.contains(QLatin1String("bad.test")); });
+
+    v.loadURL(QStringLiteral("http://site.test/f.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return log.cancelled.size() >= 1; }));
+    EXPECT_EQ(log.cancelled.last(), QStringLiteral("http://bad.test/frame.html"));
+    EXPECT_FALSE(log.cancelledMain.last());
+
+    v.loadURL(QStringLiteral("http://site.test/r.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return log.cancelled.size() >= 2; }));
+    EXPECT_EQ(log.cancelled.last(), QStringLiteral("http://bad.test/x.html"));
+    EXPECT_TRUE(log.cancelledMain.last());
+    kidwinSettle(300);
+    EXPECT_TRUE(srv.requestsFor("bad.test").isEmpty());
+    EXPECT_FALSE(log.begun.contains(QStringLiteral("http://bad.test/x.html")));
+}
+
+TEST_F(KidwinViewer, BlockerDropsSubresourcesSilently)
+{
+    srv.route("/p.html", kidwinPage("<img src='http://ads.example/banner.gif'><img src='http://site.test/ok.gif'>"), "site.test");
+    HttpResponse gif;
+    gif.contentType = "image/gif";
+    gif.body = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+    srv.route("/ok.gif", gif, "site.test");
+    srv.route("/banner.gif", gif, "ads.example");
+    HTMLViewer v;
+    v.show();
+    ViewerLog log(v);
+    v.setRequestBlocker([](const QUrl& u) { return u.host() == QLatin1String("ads.example"); });
+    v.loadURL(QStringLiteral("http://site.test/p.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
+    ASSERT_TRUE(kidwinWaitFor([&] { return srv.requestsFor("site.test").size() >= 2; }, 5000));
+    EXPECT_TRUE(srv.requestsFor("ads.example").isEmpty());
+    EXPECT_TRUE(log.cancelled.isEmpty());
+}
+
+TEST_F(KidwinViewer, NewWindowGoesToTheHandlersViewer)
+{
+    srv.route("/opener.html", kidwinPage(""), "site.test");
+    srv.route("/popup.html", kidwinPage("pop", "Pop"), "site.test");
+    HTMLViewer v;
+    v.show();
+    ViewerLog log(v);
+    std::unique_ptr<HTMLViewer> receiver;
+    QStringList popupAsked;
+    int asks = 0;
+    v.setNewWindowHandler([&]() -> HTMLViewer* {
+        ++asks;
+        receiver = std::make_unique<HTMLViewer>();
+        receiver->setCancelLoadHandler([&](const QString& u, bool) { popupAsked << u; return false; });
+        receiver->show();
+        return receiver.get();
+    });
+    v.loadURL(QStringLiteral("http://site.test/opener.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
+    v.page()->runJavaScript(QStringLiteral("window.open('http://site.test/popup.html')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return asks == 1; }, 10000));
+    ASSERT_TRUE(kidwinWaitFor([&] { return popupAsked.contains(QStringLiteral("http://site.test/popup.html")); }, 10000));
+}
+
+TEST_F(KidwinViewer, NoHandlerRefusesNewWindows)
+{
+    srv.route("/opener.html", kidwinPage(""), "site.test");
+    srv.route("/popup.html", kidwinPage("pop"), "site.test");
+    HTMLViewer v;
+    v.show();
+    ViewerLog log(v);
+    v.loadURL(QStringLiteral("http://site.test/opener.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
+    bool ran = false;
+    v.page()->runJavaScript(QStringLiteral("window.open('http://site.test/popup.html'); 1"),
+                            [&](const QVariant&) { ran = true; });
+    ASSERT_TRUE(kidwinWaitFor([&] { return ran; }, 5000));
+    kidwinSettle(500);
+    EXPECT_EQ(srv.requestsFor("site.test").size(), 1);
+}
+
+TEST_F(KidwinViewer, JavascriptAddressGoesToTheHandler)
+{
+    HTMLViewer v;
+    QStringList asked;
+    v.setCancelLoadHandler([&](const QString& u, bool) { asked << u; return true; });
+    v.loadURL(QStringLiteral("javascript:document.title='ran'"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("javascript:document.title='ran'")});
+}
