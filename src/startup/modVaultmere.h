@@ -1,18 +1,23 @@
 #pragma once
 // The preference store: one SQLite file "prefs.rsd" in the data folder, table prefs(Name, Value).
+// Every call opens the file, runs its statements and closes it again; nothing is cached.
 #include <QString>
 
 namespace modVaultmere {
 // Path of the database file; set at start-up (setPrefsPath), before any read or write.
 inline QString prefsPath;
 
-// Fixes prefsPath to the data folder's "prefs.rsd".
+// Creates the data folder when missing and fixes prefsPath to its "prefs.rsd".
 void setPrefsPath();
-// Creates the database file and its table when the file is missing; reports failure through
-// the message seam. Only this routine ever creates the file.
+// Same as setPrefsPath.
+inline void setDBPaths() { setPrefsPath(); }
+// Creates the database file (owner-only) and its table when the file is missing; on failure
+// shows "VAULTMERE04" and tries once more. Only this routine ever creates the file.
 void createDatabase();
-// Value of the first stored row named name; def when none; "" when the file is missing or unreadable.
+// Value of the first stored row named name; def when there is none, and also when the file
+// is missing, unreadable or no preference database.
 QString getPrefsData(const QString& name, const QString& def);
-// Replaces or adds the row named name, in one transaction; does nothing when the file is missing.
+// Replaces the first row named name or adds one, in one transaction; dropped silently when the
+// file is missing or cannot be written.
 void savePrefsData(const QString& name, const QString& value);
 } // namespace modVaultmere
