@@ -1,0 +1,389 @@
+#include "localization/modLanguages.h"
+
+#include "localization/LanguageFileText.h"
+#include "platform/Seams.h"
+#include "startup/Resources.h"
+#include "startup/modTessaro.h"
+
+#include <QFile>
+#include <QLocale>
+
+using namespace modLanguages::filetext;
+
+namespace {
+
+const QString kEol = QStringLiteral("\n");
+
+// The engine's own lines of the built-in table, in table order.
+const char* const kEngineLines[][2] = {
+    {"MSG_VAULTMERE04", "Unable to create a preferences database.  Your preferences will not be saved."},
+    {"MSG_NOUPDATES", "No updates available."},
+    {"MSG_CONNECTION01", "Connection Error - Too many redirects"},
+    {"MSG_CONNECTION02", "Connection Error - Infinite redirects"},
+    {"MSG_CONNECTION03", "Your proxy requires authentication.  Please configure your proxy settings and try again."},
+    {"MSG_CONNECTION04", "Authentication Required"},
+    {"MSG_LANGUAGEUPDATE", "The language file has been updated with version"},
+    {"MSG_TOC", "Table of Contents"},
+    {"MSG_TRANSSOURCE", "Translation Source"},
+    {"MSG_COMPUTER", "Computer"},
+    {"MSG_HUMAN", "Human"},
+    {"MSG_UNKNOWN", "Unknown"},
+    {"MSG_HELPDL", "Please wait while the help file is downloaded.  You will only have to do this once."},
+    {"MSG_DEFAULTUSER", "Default"},
+    {"MSG_DEFAULTUSER2", "You cannot delete the default user."},
+    {"MSG_DEFAULTUSER3", "Are you sure you want to delete"},
+    {"MSG_PROXY01", "Proxy Enabled"},
+    {"MSG_PROXY02", "Proxy Disabled"},
+    {"MSG_PROXY03", "Auto Detect"},
+    {"MSG_PROXY04", "Manual"},
+    // Entries that nothing in this program looks up; kept so language files stay in step.
+    {"MSG_SOCIAL", "Social"},
+    {"MSG_SOCIAL_RATE", "Rate this program"},
+    {"MSG_SOCIAL_TWEET", "Tweet about this program"},
+    {"MSG_SOCIAL_FOLLOW", "Follow us"},
+    {"MSG_SOCiAL_LIKE", "Like us"},
+    {"MSG_SOCIAL_FRIEND", "Tell a friend"},
+    {"MSG_SOCIAL_HOMEPAGE", "Visit our home page"},
+    {"MSG_SOCIAL_SUPPORT", "Get support"},
+    {"FRMRATE_CAPTION", "Rate this program"},
+    {"FRMRATE_LBLTHANKS", "Thank you for using this program."},
+    {"FRMRATE_LBLRATE", "Please take a moment to rate it."},
+    {"FRMMAIN_MNUSOCIAL", "Social"},
+    {"FRMMAIN_MNURATE", "Rate this program"},
+    {"FRMMAIN_MNUTWEET", "Tweet about this program"},
+    {"FRMMAIN_MNUFOLLOW", "Follow us"},
+    {"FRMMAIN_MNULIKE", "Like us"},
+    {"FRMMAIN_MNUFRIEND", "Tell a friend"},
+    {"MSG_THANK01", "Thank you"},
+    {"MSG_THANK02", "Thank you for your support."},
+    {"MSG_THANK03", "Thank you for your rating."},
+    {"MSG_THANK04", "Thank you for telling a friend."},
+    {"MSG_THANK05", "Thank you for following us."},
+    {"MSG_REVIEW", "Write a review"},
+    {"MSG_CHECKOUT", "Check out this program"},
+    {"MSG_CREATED", "Created"},
+};
+
+const char* const kBuiltInNames[] = {
+    "English - English", "Afrikaans - Afrikaans", "Albanian - Shqipe", "Arabic - العربية",
+    "Armenian - Հայերեն", "Azerbaijani - Azərbaycan", "Basque - Euskal", "Belarusian - Беларуская",
+    "Bulgarian - Български", "Catalan - Català", "Croatian - Hrvatski", "Chinese (Traditional) - 中文（繁體）",
+    "Chinese (Simplified) - 中文（简体）", "Czech - Čeština", "Danish - Dansk", "Dutch - Nederlands",
+    "Estonian - Estlands", "Filipino - Filipino", "Finnish - Suomi", "French - Français",
+    "Galician - Galego", "Georgian - ქართული", "German - Deutsch", "Greek - Ελληνικά",
+    "Hatian Creole - Hatian kreyòl", "Hebrew - עברית", "Hindi - हिन्दी", "Hungarian - Magyar",
+    "Indonesian - Bahasa Indonesia", "Italian - Italiano", "Japanese - 日本語", "Korean - 한국어",
+    "Latvian - Latviešu", "Lithuanian - Lietuvių", "Macedonian - Македонски", "Malay - Melayu",
+    "Maltese - Malti", "Norwegian - Norsk", "Persian - فارسی", "Polish - Polish",
+    "Portuguese - Português", "Romanian - Român", "Russian - Русский", "Serbian - Српски",
+    "Slovak - Slovenský", "Slovenian - Slovenski", "Spanish - Español", "Swahili - Swahili",
+    "Swedish - Svenska", "Thai - ไทย", "Turkish - Türkçe", "Ukrainian - Українська",
+    "Urdu - اردو", "Vietnamese - Tiếng Việt", "Welsh - Cymru", "Yiddish - ייִדיש",
+};
+
+// Words found only in the addresses of the maker's own websites.
+const char* const kMakerSiteMarkers[] = {"harrowlanesoftware", "hlstudio-apps"};
+
+// "English" from "English - English", "*German-Deutsch" and so on.
+QString englishPart(QString name, bool dropStar)
+{
+    if (dropStar) {
+        const qsizetype star = name.indexOf(u'*');
+        if (star >= 0)
+            name.remove(star, 1);
+    }
+    name = name.trimmed();
+    const qsizetype dash = name.indexOf(u'-');
+    if (dash >= 0)
+        name = name.left(dash).trimmed();
+    return name;
+}
+
+// Replaces the first occurrence of placeholder, ignoring case.
+void fillFirst(QString& text, const QString& placeholder, const QString& value)
+{
+    const qsizetype at = text.indexOf(placeholder, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.replace(at, placeholder.size(), value);
+}
+
+} // namespace
+
+QString LocalizationLocal()
+{
+    return QString::fromUtf8(Resources::textItem(QStringLiteral("Localization.txt")));
+}
+
+QString LocalizationGlobal()
+{
+    return QString::fromUtf8(Resources::textItem(QStringLiteral("LocalizationGlobal.txt")));
+}
+
+QString HelpEN()
+{
+    return QString::fromUtf8(Resources::textItem(QStringLiteral("HelpEN.txt")));
+}
+
+namespace modLanguages {
+
+// ---------------------------------------------------------------- built-in messages
+
+void setMessages()
+{
+    QString text;
+    for (const auto& line : kEngineLines) {
+        const QString key = QString::fromUtf8(line[0]);
+        text += u'<' + key + u'>' + QString::fromUtf8(line[1]) + QStringLiteral("</") + key + u'>' + kEol;
+    }
+    text += modProgramSpecific::setMessagesLocal();
+
+    const QStringList pieces = text.split(kEol);
+    QStringList table;
+    table.reserve(pieces.size());
+    for (const QString& piece : pieces) {
+        const qsizetype gt = piece.indexOf(u'>');
+        if (gt < 0) {
+            table << QString();
+            continue;
+        }
+        QString key = piece.left(gt);
+        const qsizetype lt = key.indexOf(u'<');
+        if (lt >= 0)
+            key.remove(lt, 1);
+        qsizetype end = gt + 1;
+        while (end < piece.size() && piece.at(end) != u'<' && piece.at(end) != u'>')
+            ++end;
+        table << key + u'|' + piece.mid(gt + 1, end - gt - 1);
+    }
+    aMessages = table;
+}
+
+void initMessages()
+{
+    setMessages();
+}
+
+QString getMessage(const QString& key)
+{
+    for (const QString& entry : std::as_const(aMessages)) {
+        const qsizetype bar = entry.indexOf(u'|');
+        if (bar < 0)
+            continue;
+        if (entry.left(bar).compare(key, Qt::CaseInsensitive) == 0)
+            return entry.section(u'|', 1, 1);
+    }
+    return QString();
+}
+
+QString getCaption(const QString& key)
+{
+    QString text;
+    for (const QString& line : std::as_const(aLangData)) {
+        if (line.isEmpty())
+            continue;
+        QString tag = line.left(line.indexOf(u'>') < 0 ? line.size() : line.indexOf(u'>'));
+        if (tag.size() < 3)
+            continue;
+        tag = tag.mid(tag.indexOf(u'<') + 1);
+        if (tag.compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        // First matching line wins, even when its text is empty or damaged.
+        const QString open = u'<' + key + u'>';
+        const QString close = QStringLiteral("</") + key + u'>';
+        const qsizetype at = line.indexOf(open, 0, Qt::CaseInsensitive);
+        const qsizetype end = line.indexOf(close, 0, Qt::CaseInsensitive);
+        if (at >= 0 && end >= at + open.size())
+            text = line.mid(at + open.size(), end - at - open.size());
+        break;
+    }
+    if (text.isEmpty())
+        text = getMessage(key);
+
+    fillFirst(text, QStringLiteral("[ProgramName]"), modTessaro::rbProgName);
+    fillFirst(text, QStringLiteral("[CompanyName]"), modTessaro::rbCompany);
+    fillFirst(text, QStringLiteral("[Website]"), modTessaro::rbWebsiteCaption);
+    fillFirst(text, QStringLiteral("[WebsiteURL]"), modTessaro::rbWebsiteURL);
+
+    if (!text.isEmpty()) {
+        text = text.trimmed();
+        if (!text.isEmpty())
+            text.replace(0, 1, text.left(1).toUpper());
+    }
+    return text;
+}
+
+void myMsgBox(const QString& key)
+{
+    QString text = getCaption(QStringLiteral("MSG_") + key);
+    if (text.isEmpty())
+        text = getMessage(QStringLiteral("MSG_") + key);
+    if (text.isEmpty())
+        text = QStringLiteral("Message not found");
+    platform::messageBox(text, platform::MsgButtons::Ok);
+}
+
+QString googleLangString()
+{
+    if (strLangShort.isEmpty() || strLangShort.compare(QStringLiteral("en"), Qt::CaseInsensitive) == 0)
+        return QString();
+    for (const char* marker : kMakerSiteMarkers) {
+        if (modTessaro::rbWebsiteURL.contains(QString::fromUtf8(marker), Qt::CaseInsensitive))
+            return QStringLiteral("#googtrans/en/") + strLangShort;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------- languages
+
+QStringList builtInLanguageNames()
+{
+    QStringList names;
+    for (const char* n : kBuiltInNames)
+        names << QString::fromUtf8(n);
+    return names;
+}
+
+QStringList ListLangs()
+{
+    const QString folder = dataFolder();
+    const QString programFile = folder.isEmpty() ? QString() : folder + QStringLiteral("/Localization.xml");
+
+    const QByteArray packaged = Resources::textItem(QStringLiteral("Localization.txt"));
+    if (!programFile.isEmpty() && !packaged.isEmpty())
+        writeAtomic(programFile, packaged); // a failed write leaves the old file; not reported
+
+    QString list;
+    if (!programFile.isEmpty() && QFile::exists(programFile)) {
+        scanGroups(readUtf8(programFile), [&list](const QString& group) {
+            list += groupName(group) + u'|';
+            return false;
+        });
+    } else {
+        for (const QString& n : builtInLanguageNames())
+            list += n + u'|';
+    }
+    if (list.isEmpty())
+        return QStringList();
+    list.chop(1);
+    list.replace(QStringLiteral("||"), QStringLiteral("|"));
+    return list.split(u'|');
+}
+
+namespace {
+
+struct GroupMatch {
+    bool matched = false;
+    QString group;
+};
+
+GroupMatch findLanguageGroup(const QString& text, const QString& wanted)
+{
+    GroupMatch m;
+    scanGroups(text, [&](const QString& group) {
+        if (englishPart(groupName(group), false).compare(wanted, Qt::CaseInsensitive) != 0)
+            return false;
+        m.matched = true;
+        m.group = group;
+        return true;
+    });
+    return m;
+}
+
+QString shortCode(const QString& group)
+{
+    static const QString attr = QStringLiteral("xml:lang=");
+    const qsizetype at = group.indexOf(attr, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    const qsizetype gt = group.indexOf(u'>', at);
+    const qsizetype len = (gt >= 0 && gt - at + 1 <= 99) ? gt - at + 1 : 99;
+    QString code = group.mid(at, len);
+    code.remove(attr, Qt::CaseInsensitive);
+    code.remove(u'"');
+    code.remove(u'<');
+    code.remove(u'>');
+    return code;
+}
+
+} // namespace
+
+void LoadLang(const QString& name)
+{
+    const QString wanted = englishPart(name, true);
+    const QString folder = dataFolder();
+    if (folder.isEmpty())
+        return;
+    const QString programFile = folder + QStringLiteral("/Localization.xml");
+    if (!QFile::exists(programFile))
+        return;
+
+    static const QString versionTag = QStringLiteral("<LOCALIZATION_FILE_VERSION>");
+    const QString program = readUtf8(programFile);
+    bool found = false;
+    QString version = valueAfter(program, versionTag, &found);
+    if (found)
+        langVersion = version;
+
+    QString programItems;
+    const GroupMatch pm = findLanguageGroup(program, wanted);
+    if (pm.matched) {
+        const QString source = valueAfter(pm.group, QStringLiteral("<TRANSLATION_SOURCE>"), &found);
+        if (found)
+            langTransSource = source;
+        strLangShort = shortCode(pm.group);
+        programItems = groupItems(pm.group);
+    } else {
+        strLangShort.clear();
+    }
+
+    QString sharedItems;
+    bool sharedMatched = false;
+    const QString sharedFile = folder + QStringLiteral("/LocalizationGlobal.xml");
+    if (QFile::exists(sharedFile)) {
+        const QString shared = readUtf8(sharedFile);
+        version = valueAfter(shared, versionTag, &found);
+        if (found)
+            langVersionGlobal = version;
+        const GroupMatch sm = findLanguageGroup(shared, wanted);
+        sharedMatched = sm.matched;
+        if (sm.matched)
+            sharedItems = groupItems(sm.group);
+    }
+
+    if (pm.matched || sharedMatched)
+        aLangData = splitLines(programItems + kEol + sharedItems);
+}
+
+QString constLang(const QString& language)
+{
+    const QLocale loc = language.isEmpty() ? QLocale::system() : QLocale(language);
+    if (loc.language() == QLocale::English || loc.language() == QLocale::C)
+        return QStringLiteral("English - English");
+    QString english;
+    switch (loc.language()) {
+    case QLocale::Chinese:
+        english = loc.script() == QLocale::TraditionalChineseScript
+                    || loc.territory() == QLocale::Taiwan || loc.territory() == QLocale::HongKong
+                    || loc.territory() == QLocale::Macao
+                ? QStringLiteral("Chinese (Traditional)")
+                : QStringLiteral("Chinese (Simplified)");
+        break;
+    case QLocale::NorwegianBokmal:
+    case QLocale::NorwegianNynorsk:
+        english = QStringLiteral("Norwegian");
+        break;
+    case QLocale::Haitian:
+        english = QStringLiteral("Hatian Creole");
+        break;
+    default:
+        english = QLocale::languageToString(loc.language());
+        break;
+    }
+    for (const QString& n : builtInLanguageNames()) {
+        if (englishPart(n, false).compare(english, Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return QStringLiteral("English - English");
+}
+
+} // namespace modLanguages
