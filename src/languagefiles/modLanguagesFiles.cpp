@@ -26,11 +26,11 @@ void createLanguageFiles()
 {
     const QString stamp = versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR);
 
-    const QString appData = modUsefulFunctions::getApplicationData();
-    if (appData.isEmpty())
+    if (modUsefulFunctions::getApplicationData().isEmpty())
         return;
-    const QString folder = QDir(appData).filePath(modTessaro::rbProgName);
-    QDir().mkpath(folder);
+    const QString folder = dataFolder();
+    if (folder.isEmpty())
+        return;
     const QDir dir(folder);
     // Treated in this order everywhere: shared, program, help.
     const QString files[] = {
