@@ -1,0 +1,297 @@
+// The page-load judges: site rules, worthiness, ad servers, pop-ups, the refusal beep and the
+// recognition of the program's own generated pages.
+#include "kidmode/modKidBrowser.h"
+
+#include "localization/modLanguages.h"
+#include "platform/Seams.h"
+#include "sites/modGlobals.h"
+#include "startup/PackagedItems.h"
+#include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUrl>
+
+using namespace modUsefulFunctions;
+
+namespace modKidBrowser {
+
+namespace {
+
+bool isBlank(const QString& url)
+{
+    return url.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
+}
+
+// The text before the first ":" is "http" or "https" (letter case ignored).
+bool isWebAddress(const QString& url)
+{
+    const qsizetype c = url.indexOf(QLatin1Char(':'));
+    if (c < 0)
+        return false;
+    const QStringView scheme = QStringView(url).left(c);
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+// The ad-server lookup: lower-cased entries of aAdServers, kept in step with the list.
+struct AdIndex {
+    QSet<QString> hosts;
+    qsizetype indexed = 0;
+};
+AdIndex& adIndex()
+{
+    static AdIndex idx;
+    return idx;
+}
+
+void syncAdIndex()
+{
+    AdIndex& idx = adIndex();
+    if (aAdServers.size() < idx.indexed) {
+        idx.hosts.clear();
+        idx.indexed = 0;
+    }
+    if (idx.indexed == 0 && !aAdServers.isEmpty())
+        idx.hosts.reserve(aAdServers.size());
+    for (; idx.indexed < aAdServers.size(); ++idx.indexed)
+        idx.hosts.insert(aAdServers.at(idx.indexed).toLower());
+}
+
+bool isDataFolderFile(const QString& url, const QString& fileName)
+{
+    if (!url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return false;
+    const QUrl u(url);
+    if (!u.isLocalFile() || u.hasQuery() || u.hasFragment())
+        return false;
+    const QString folder = getProgramFolder();
+    if (folder.isEmpty())
+        return false;
+    return QDir::cleanPath(u.toLocalFile()) == QDir::cleanPath(folder + QLatin1Char('/') + fileName);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ site rules
+
+bool isWebsiteAccepted(const QString& url)
+{
+    if (isBlank(url))
+        return true;
+
+    bool verdict = true;
+    bool found = false;
+    const char* reasonKey = nullptr;   // the last reason written; its text is looked up once
+    QString lower;
+
+    if (isWebAddress(url)) {
+        lower = url.toLower();
+        const QString domain = getURLDomain(lower);
+        const QString base = getURLBase(lower);
+        const QString dir = getURLDirectory(lower);
+        const int depth = int(lower.count(QLatin1Char('/')));
+        const int dirPieces = int(dir.count(QLatin1Char('/'))) + 1;
+        const QStringView lastPiece = QStringView(dir).mid(dir.lastIndexOf(QLatin1Char('/')) + 1);
+        const size_t domainHash = qHash(domain);
+
+        for (const auto& rec : aClsWebsites) {
+            if (!rec)
+                continue;
+            const clsWebsite::UrlParts& p = rec->urlParts();
+            if (p.domainHash != domainHash || p.domain != domain)
+                continue;
+            verdict = true;
+            found = true;
+            if (!rec->AllowPageChange && lower != p.lower) {
+                verdict = false;
+                reasonKey = "MSG_RULE01";
+            }
+            if (!rec->AllowSubDirs && p.depth < depth) {
+                verdict = false;
+                reasonKey = "MSG_RULE02";
+            }
+            if (!rec->AllowParallel && dirPieces == p.dirPieces && lastPiece != p.lastDirPiece)
+                verdict = false;
+            if (!rec->AllowPreDirs && depth < p.depth && (!rec->AllowSubDomains || base == p.base)) {
+                verdict = false;
+                reasonKey = "MSG_RULE03";
+            }
+            if (!rec->AllowSubDomains && base != p.base) {
+                verdict = false;
+                reasonKey = "MSG_RULE04";
+            }
+            if (verdict)
+                break;
+        }
+    }
+
+    if (!found) {
+        verdict = false;
+        reasonKey = "MSG_RULE05";
+    }
+    if (reasonKey)
+        sCancelReason = modLanguages::getCaption(QLatin1String(reasonKey));
+
+    // The flag only says a generated page is on its way; the page itself is admitted by its
+    // file address, so a flag left set can never admit some other load.
+    modGlobals::bLoadingHomePage = false;
+    if (isGeneratedPage(url))
+        verdict = true;
+
+    // An address equal to an allowed site's own address is always admitted.
+    if (!verdict) {
+        if (lower.isEmpty())
+            lower = url.toLower();
+        const size_t lowerHash = qHash(lower);
+        for (const auto& rec : aClsWebsites) {
+            if (!rec)
+                continue;
+            const clsWebsite::UrlParts& p = rec->urlParts();
+            if (p.lowerHash == lowerHash && p.lower == lower) {
+                verdict = true;
+                break;
+            }
+        }
+    }
+    return verdict;
+}
+
+// ------------------------------------------------------------------ worthiness
+
+bool isURLHistoryWorthy(const QString& url, const QString& domain)
+{
+    if (!isWebAddress(url))
+        return false;
+
+    const QString d = getURLDomain(url).toLower();
+    if (!domain.isEmpty() && domain.toLower() != d)
+        return false;
+
+    if (url.contains(QLatin1String("pyv_watch_request_ad"), Qt::CaseInsensitive))
+        return false;
+    QString rest = url;
+    if (!d.isEmpty()) {
+        const qsizetype at = rest.indexOf(d, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            rest.remove(at, d.size());
+    }
+    static const QSet<QString> pageExtensions = {
+        QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("asp"),
+        QStringLiteral("php"), QStringLiteral("/watch"), QStringLiteral("directory")};
+    if (!pageExtensions.contains(getURLExtension(rest)))
+        return false;
+
+    static const QSet<QString> adLabels = {
+        QStringLiteral("ads"), QStringLiteral("analytics"), QStringLiteral("advert"),
+        QStringLiteral("adverts"), QStringLiteral("advertise"), QStringLiteral("advertisement"),
+        QStringLiteral("advertisements")};
+    const QString s = getURLSubDomain(url).toLower();
+    if (adLabels.contains(s) || s.size() > 10)
+        return false;
+    return true;
+}
+
+// ------------------------------------------------------------------ ad servers
+
+void loadAdServers()
+{
+    const QString text = adserverstxt();
+    if (text.isEmpty())
+        return;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        const qsizetype at = line.indexOf(QLatin1String("127.0.0.1"));
+        if (at >= 0)
+            line.remove(at, 9);
+        if (line.size() < 2 || line.at(0) == QLatin1Char('#'))
+            continue;
+        line = line.trimmed();
+        if (!line.isEmpty())
+            aAdServers.append(line);
+    }
+    syncAdIndex();
+}
+
+void rebuildAdServerIndex()
+{
+    adIndex() = AdIndex{};
+    syncAdIndex();
+}
+
+bool isURLAdServer(const QString& url)
+{
+    syncAdIndex();
+    if (adIndex().hosts.isEmpty())
+        return false;
+    return adIndex().hosts.contains(getURLDomain(url.toLower()));
+}
+
+// ------------------------------------------------------------------ pop-ups and beep
+
+bool isWebsitePopupAllowed(const QString& url)
+{
+    if (isBlank(url))
+        return false;
+    const QString d = getURLDomain(url.toLower());
+    const size_t dHash = qHash(d);
+    bool found = false;
+    for (const auto& rec : aClsWebsites) {
+        if (!rec)
+            continue;
+        const clsWebsite::UrlParts& p = rec->urlParts();
+        if (p.domainHash != dHash || p.domain != d)
+            continue;
+        found = true;
+        if (!rec->AllowPopups) {
+            sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE06"));
+            return false;
+        }
+    }
+    if (!found) {
+        sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE05"));
+        return false;
+    }
+    return true;
+}
+
+void RejectPage()
+{
+    if (modVaultmere::getPrefsData(QStringLiteral("chkSound"), QStringLiteral("True"))
+            .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        platform::beep();
+}
+
+// ------------------------------------------------------------------ generated pages
+
+QString homePagePath()
+{
+    const QString folder = getProgramFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/kbhomepage.html");
+}
+
+QString timeoutPagePath()
+{
+    const QString folder = getProgramFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/kbtimeout.html");
+}
+
+bool isHomePage(const QString& url)
+{
+    return isDataFolderFile(url, QStringLiteral("kbhomepage.html"));
+}
+
+bool isTimeoutPage(const QString& url)
+{
+    return isDataFolderFile(url, QStringLiteral("kbtimeout.html"));
+}
+
+bool isGeneratedPage(const QString& url)
+{
+    return isHomePage(url) || isTimeoutPage(url);
+}
+
+} // namespace modKidBrowser

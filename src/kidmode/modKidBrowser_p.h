@@ -1,0 +1,19 @@
+#pragma once
+// Small helpers shared by the engine's source files.
+#include <QImage>
+#include <QString>
+
+namespace modKidBrowser {
+// A stored thumbnail size made usable: 0 or less gives the default 200, at most 2000.
+int effectiveThumbSize(int stored);
+// A colour channel brought into 0..255.
+int clampChannel(int v);
+// Writes pic as a JPEG file at path in one atomic replace; false when nothing was written.
+bool saveJpeg(const QImage& pic, const QString& path);
+// A bare file name that names a file in the data folder (no folder parts, not "." or "..").
+bool usableFileName(const QString& name);
+// Text made safe inside HTML text and inside quoted attributes (both quote kinds).
+QString htmlEscape(const QString& s);
+// A file name made safe as a relative address (percent-encoded, then HTML-escaped).
+QString fileRef(const QString& fileName);
+} // namespace modKidBrowser

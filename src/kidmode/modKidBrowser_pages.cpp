@@ -1,0 +1,457 @@
+// The generated pages (home page, time-out page) and the background helpers.
+#include "kidmode/modKidBrowser.h"
+#include "kidmode/modKidBrowser_p.h"
+
+#include "localization/modLanguages.h"
+#include "platform/HTMLViewer.h"
+#include "sites/modGlobals.h"
+#include "startup/PackagedItems.h"
+#include "startup/modTessaro.h"
+#include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+
+using namespace modUsefulFunctions;
+
+namespace modKidBrowser {
+
+// ------------------------------------------------------------------ helpers
+
+int effectiveThumbSize(int stored)
+{
+    if (stored <= 0)
+        return 200;
+    return std::min(stored, 2000);
+}
+
+int clampChannel(int v)
+{
+    return std::clamp(v, 0, 255);
+}
+
+bool saveJpeg(const QImage& pic, const QString& path)
+{
+    if (pic.isNull() || path.isEmpty())
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (!pic.save(&f, "JPG")) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool usableFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
+QString htmlEscape(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + s.size() / 8);
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString fileRef(const QString& fileName)
+{
+    return htmlEscape(QString::fromLatin1(QUrl::toPercentEncoding(fileName)));
+}
+
+namespace {
+
+const QString nl = QStringLiteral("\n");
+
+QString pref(const QString& user, const char* key, const char* def)
+{
+    return modVaultmere::getPrefsData(user + QLatin1String(key), QLatin1String(def));
+}
+
+QColor prefColor(const QString& user, const char* r, const char* g, const char* b,
+                 const char* dr, const char* dg, const char* db)
+{
+    return QColor(clampChannel(cInt(pref(user, r, dr))), clampChannel(cInt(pref(user, g, dg))),
+                  clampChannel(cInt(pref(user, b, db))));
+}
+
+QString rgb(const QColor& c)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+bool isWebLink(const QString& url)
+{
+    const qsizetype c = url.indexOf(QLatin1Char(':'));
+    if (c < 0)
+        return false;
+    const QStringView scheme = QStringView(url).left(c);
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+        || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+// Keeps the current user's background picture file present (built-in picture 1 when missing).
+void ensureBackgroundFile(const QString& folder, const QString& user)
+{
+    const QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"),
+                                                    userBackgroundFileName(user));
+    if (usableFileName(name)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(path))
+            makeDefaultPicture(path, 1);
+    } else {
+        makeDefaultPicture(folder + QLatin1Char('/') + userBackgroundFileName(user), 1);
+    }
+}
+
+const char* const kDoctype =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
+
+// The lines of both pages from the style element's end of the "h1" rule to "</head>".
+QString styleTail(const QString& textColour, bool stretch)
+{
+    QString s;
+    s += QStringLiteral("}") + nl;
+    s += QStringLiteral("a {") + nl;
+    s += QStringLiteral("text-decoration:none;") + nl;
+    s += QStringLiteral("color: ") + textColour + QStringLiteral(";") + nl;
+    s += QStringLiteral("}") + nl;
+    s += QStringLiteral("html, body {") + nl;
+    s += QStringLiteral("height: 100%;") + nl;
+    s += QStringLiteral("margin: 0;") + nl;
+    s += QStringLiteral("padding: 0;") + nl;
+    s += QStringLiteral("}") + nl;
+    s += QStringLiteral("img#bg {") + nl;
+    s += QStringLiteral("position:fixed;") + nl;
+    if (stretch) {
+        s += QStringLiteral("top:0;") + nl;
+        s += QStringLiteral("left:0;") + nl;
+        s += QStringLiteral("width:100%;") + nl;
+        s += QStringLiteral("height:100%;") + nl;
+    }
+    s += QStringLiteral("}") + nl;
+    s += QStringLiteral("#content {") + nl;
+    s += QStringLiteral("position:relative;") + nl;
+    s += QStringLiteral("z-index:1;") + nl;
+    s += QStringLiteral("}") + nl;
+    s += QStringLiteral("<!--[if IE 6]>") + nl;
+    s += QStringLiteral("<style type=\"text/css\">") + nl;
+    s += QStringLiteral("html { overflow-y: hidden; }") + nl;
+    s += QStringLiteral("body { overflow-y: auto; }") + nl;
+    s += QStringLiteral("#bg { position:absolute; z-index:-1; }") + nl;
+    s += QStringLiteral("#content { position:static; }") + nl;
+    s += QStringLiteral("</style>") + nl;
+    s += QStringLiteral("<![endif]-->") + nl;
+    s += QStringLiteral("</style>") + nl;
+    s += QStringLiteral("</head>") + nl;
+    return s;
+}
+
+} // namespace
+
+QString currentUser()
+{
+    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+}
+
+QString userBackgroundFileName(const QString& user)
+{
+    QString reduced;
+    for (const QChar c : user) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
+            reduced += c;
+        if (reduced.size() >= 64)
+            break;
+    }
+    return reduced + QStringLiteral("background.jpg");
+}
+
+QColor randomColor()
+{
+    QRandomGenerator gen = QRandomGenerator::securelySeeded();
+    const int r = int(gen.bounded(2, 256));
+    const int g = int(gen.bounded(2, 256));
+    const int b = int(gen.bounded(2, 256));
+    return QColor(r, g, b);
+}
+
+void makeDefaultPicture(const QString& target, int index, const QString& source)
+{
+    QString fileToWrite;
+    QImage pic;
+    if (source.isEmpty()) {
+        if (index >= 1 && index <= 12) {
+            pic = StringToPicture(PackagedItems::bkgPicNumber(index),
+                                  QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
+            fileToWrite = target;
+        }
+    } else if (!target.isEmpty()) {
+        const QFileInfo targetInfo(target);
+        const QDir parent = targetInfo.absoluteDir();
+        const QString name = QFileInfo(source).fileName();
+        if (parent.exists() && usableFileName(name)) {
+            fileToWrite = parent.absoluteFilePath(name);
+            const QFileInfo src(source);
+            const QFileInfo dst(fileToWrite);
+            const bool same = src.exists() && dst.exists()
+                && src.canonicalFilePath() == dst.canonicalFilePath();
+            if (!same)
+                QFile::copy(source, fileToWrite);   // an existing file of that name is kept
+            pic = QImage(fileToWrite);
+        }
+    }
+    if (fileToWrite.isEmpty() || pic.isNull())
+        return;
+    // The name is stored only once the picture is really there.
+    if (saveJpeg(pic, fileToWrite))
+        modVaultmere::savePrefsData(currentUser() + QStringLiteral("bkgImageName"),
+                                    QFileInfo(fileToWrite).fileName());
+}
+
+// ------------------------------------------------------------------ home page
+
+int homePageColumns(int viewerWidth, int thumbSize)
+{
+    int cols = 1;
+    if (thumbSize + 20 < viewerWidth)
+        cols = int(double(viewerWidth) / double(thumbSize + 20)) - 1;
+    if (cols <= 0)
+        cols = 1;
+    return cols;
+}
+
+QString writeHomePage(int viewerWidth)
+{
+    const QString user = currentUser();
+    const int thumb = effectiveThumbSize(cInt(pref(user, "txtThumbSize", "200")));
+    const bool stretch = cBool(pref(user, "chkStretch", "True"));
+    const int cols = homePageColumns(viewerWidth, thumb);
+
+    const QString folder = getProgramFolder();
+    if (folder.isEmpty())
+        return {};
+    ensureBackgroundFile(folder, user);
+    const QString pagePath = folder + QStringLiteral("/kbhomepage.html");
+
+    const int bgtype = cInt(pref(user, "bgtype", "3"));
+    if (bgtype == 0)
+        cColor = randomColor();
+    else if (bgtype == 1)
+        cColor = prefColor(user, "r", "g", "b", "0", "255", "0");
+    const QString textColour = rgb(prefColor(user, "r2", "g2", "b2", "0", "0", "0"));
+
+    // Site table.
+    QString table;
+    bool any = false;
+    for (const auto& rec : aClsWebsites) {
+        if (rec) {
+            any = true;
+            break;
+        }
+    }
+    if (any) {
+        table += QStringLiteral("<table>") + nl;
+        int p = 1;
+        for (const auto& rec : aClsWebsites) {
+            if (!rec)
+                continue;
+            // Thumbnail: the loader's file when one side already has the thumbnail size, else a
+            // resized copy "Resize" + name, made afresh from the thumbnail file itself.
+            rec->ScreenshotToUse = rec->ScreenshotLocalFileName;
+            rec->ScreenshotResizeFileName = QStringLiteral("Resize") + rec->ScreenshotLocalFileName;
+            rec->ResizeFile = folder;
+            if (usableFileName(rec->ScreenshotLocalFileName)) {
+                rec->ResizeFile = folder + QLatin1Char('/') + rec->ScreenshotLocalFileName;
+                rec->ScreenshotResize = QImage(rec->ResizeFile);
+                if (!rec->ScreenshotResize.isNull() && rec->ScreenshotResize.height() != thumb
+                    && rec->ScreenshotResize.width() != thumb) {
+                    rec->ScreenshotResize = resizeImage(rec->ScreenshotResize, thumb, thumb, true, thumb, thumb);
+                    rec->ResizeFile = folder + QLatin1Char('/') + rec->ScreenshotResizeFileName;
+                    if (saveJpeg(rec->ScreenshotResize, rec->ResizeFile))
+                        rec->ScreenshotToUse = rec->ScreenshotResizeFileName;
+                }
+            }
+
+            const QString name = htmlEscape(rec->Name);
+            const bool link = isWebLink(rec->URL);
+            const QString open = link ? QStringLiteral("<a href='") + htmlEscape(rec->URL) + QStringLiteral("'>")
+                                      : QString();
+            const QString close = link ? QStringLiteral("</a>") : QString();
+            if (p == 1)
+                table += QStringLiteral("<tr>") + nl;
+            table += QStringLiteral("<td><table cellspacing='15'>") + nl;
+            table += QStringLiteral("<tr><td valign=top>") + open + QStringLiteral("<h1>") + name
+                + QStringLiteral("</h1>") + close + QStringLiteral("</td></tr>") + nl;
+            table += QStringLiteral("<tr><td valign=top>") + open + QStringLiteral("<img border='5' src='")
+                + fileRef(rec->ScreenshotToUse) + QStringLiteral("' style=\"border-color: ") + textColour
+                + QStringLiteral(";\">") + close + QStringLiteral("</td></tr>") + nl;
+            table += QStringLiteral("</table></td>") + nl;
+            if (p == cols) {
+                table += QStringLiteral("</tr>") + nl;
+                p = 1;
+            } else {
+                ++p;
+            }
+        }
+        if (p > 1) {
+            for (int k = 0; k < cols - p + 1; ++k)
+                table += QStringLiteral("<td></td>");
+            table += QStringLiteral("</tr>");
+        }
+        table += QStringLiteral("</table>");
+    }
+
+    const int textSize = [&] {
+        const int v = cInt(pref(user, "txtTextSize", "14"));
+        return v <= 0 ? 14 : std::clamp(v, 6, 200);
+    }();
+
+    QString page;
+    page.reserve(4096 + table.size());
+    page += QLatin1String(kDoctype) + nl;
+    page += QStringLiteral("<html>") + nl;
+    page += QStringLiteral("<head>") + nl;
+    page += QStringLiteral("<title>") + htmlEscape(modTessaro::rbProgName) + QStringLiteral(" Homepage</title>") + nl;
+    page += QStringLiteral("<style type=\"text/css\">") + nl;
+    page += QStringLiteral("h1 {") + nl;
+    page += QStringLiteral("font-family:'Lucida Casual', 'Comic Sans MS';") + nl;
+    page += QStringLiteral("font-size: ") + QString::number(textSize) + QStringLiteral("px;") + nl;
+    page += QStringLiteral("color: ") + textColour + QStringLiteral(";") + nl;
+    page += styleTail(textColour, stretch);
+    page += QStringLiteral("<body bgcolor=\"") + rgb(cColor) + QStringLiteral("\">");
+    if (bgtype == 3 || bgtype == 2) {
+        const QString picture = bgtype == 3
+            ? userBackgroundFileName(user)
+            : modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
+        page += nl + QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
+    }
+    page += QStringLiteral("<div id=\"content\">") + nl;
+    page += table + nl;
+    page += QStringLiteral("</div>") + nl;
+    page += QStringLiteral("</body>") + nl;
+    page += QStringLiteral("</html>") + nl;
+
+    if (!writeText(pagePath, page))
+        return {};
+    return pagePath;
+}
+
+void MakeHomePage(platform::HTMLViewer* viewer)
+{
+    if (setCaptionHook)
+        setCaptionHook();
+    if (!viewer)
+        return;
+    const QString path = writeHomePage(viewer->width());
+    if (path.isEmpty())
+        return;
+    modGlobals::bLoadingHomePage = true;
+    viewer->loadFile(path);
+}
+
+// ------------------------------------------------------------------ time-out page
+
+QString writeTimeoutPage()
+{
+    const QString user = currentUser();
+    const bool stretch = cBool(pref(user, "chkStretch", "True"));
+    const QString folder = getProgramFolder();
+    if (folder.isEmpty())
+        return {};
+    ensureBackgroundFile(folder, user);
+    const QString pagePath = folder + QStringLiteral("/kbtimeout.html");
+
+    const int bgtype = cInt(pref(user, "bgtype", "3"));
+    QColor background(0, 0, 0);
+    if (bgtype == 0)
+        background = randomColor();
+    else if (bgtype == 1)
+        background = prefColor(user, "r", "g", "b", "0", "255", "0");
+    const QString textColour = rgb(prefColor(user, "r2", "g2", "b2", "0", "0", "0"));
+
+    const QString content = QStringLiteral("<table><tr><td valign='center'><center><h1>")
+        + htmlEscape(modLanguages::getCaption(QStringLiteral("MSG_TIMEUP")))
+        + QStringLiteral("</h1></center></td></tr></table>") + nl;
+
+    QString page;
+    page += QLatin1String(kDoctype) + nl;
+    page += QStringLiteral("<html>") + nl;
+    page += QStringLiteral("<head>") + nl;
+    page += QStringLiteral("<title>") + htmlEscape(modTessaro::rbProgName) + QStringLiteral(" Timeout</title>") + nl;
+    page += QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />") + nl;
+    page += QStringLiteral("<style type=\"text/css\">") + nl;
+    page += QStringLiteral("h1 {") + nl;
+    page += QStringLiteral("font-family:'Lucida Casual', 'Comic Sans MS';") + nl;
+    page += QStringLiteral("font-size: 72px;") + nl;
+    page += QStringLiteral("color: ") + textColour + QStringLiteral(";") + nl;
+    page += styleTail(textColour, stretch);
+    if (bgtype == 2 || bgtype == 3) {
+        page += QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\">") + nl;
+        const QString picture = bgtype == 3
+            ? userBackgroundFileName(user)
+            : modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
+        page += QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
+        page += QStringLiteral("<div id=\"content\">") + nl;
+    } else {
+        page += QStringLiteral("<body bgcolor=\"") + rgb(background) + QStringLiteral("\"><div id=\"content\">") + nl;
+    }
+    page += content;
+    page += nl;
+    page += QStringLiteral("</div>") + nl;
+    page += QStringLiteral("</body>") + nl;
+    page += QStringLiteral("</html>") + nl;
+
+    writeText(pagePath, page);   // a failed write leaves the previous page, which still says time's up
+    return QFileInfo::exists(pagePath) ? pagePath : QString();
+}
+
+void MakeTimeoutPage(platform::HTMLViewer* viewer)
+{
+    const QString path = writeTimeoutPage();
+    if (path.isEmpty() || !viewer)
+        return;
+    modGlobals::bLoadingHomePage = true;
+    viewer->loadFile(path);
+}
+
+} // namespace modKidBrowser

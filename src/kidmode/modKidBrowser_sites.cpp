@@ -1,0 +1,121 @@
+// Site list loading: the stored "SiteList" text of the current user into aClsWebsites.
+#include "kidmode/modKidBrowser.h"
+#include "kidmode/modKidBrowser_p.h"
+
+#include "sites/modDefaults.h"
+#include "startup/PackagedItems.h"
+#include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace modUsefulFunctions;
+
+namespace modKidBrowser {
+
+namespace {
+
+struct BuiltInThumb {
+    const char* name;
+    const QByteArray& (*item)();
+    const char* cacheFile;
+};
+
+const BuiltInThumb kThumbs[] = {
+    {"CartoonNetwork", &THMCartoonNetwork, "THMBCartoonNetwork.jpg"},
+    {"Crayola", &THMCrayola, "THMCrayola.jpg"},
+    {"Disney", &THMDisney, "THMDisney.jpg"},
+    {"Funbrain", &THMFunbrain, "THMFunbrain.jpg"},
+    {"KidMango", &THMKidMango, "THMKidMango.jpg"},
+    {"KidzVidz", &THMKidsVidz, "THMKidsVidz.jpg"},
+    {"ZuiTube", &THMKidzui, "THMKidZui.jpg"},
+    {"LeadingToReading", &THMLeadingToReading, "THMLeadingToReading.jpg"},
+    {"Nickelodeon", &THMNick, "THMNick.jpg"},
+    {"PBSKids", &THMPBSKids, "THMPBSKids.jpg"},
+    {"PlayKidsGames", &THMPlayKidsGames, "THMPlayKidsGames.jpg"},
+    {"Poptropica", &THMPoptropica, "THMPoptropica.jpg"},
+    {"SesameStreet", &THMSesameStreet, "THMSesameStreet.jpg"},
+    {"StarFall", &THMStarfall, "THMStarfall.jpg"},
+};
+
+QImage builtInThumbnail(const QString& name)
+{
+    for (const BuiltInThumb& t : kThumbs) {
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return StringToPicture(t.item(), QLatin1String(t.cacheFile));
+    }
+    return {};
+}
+
+} // namespace
+
+void LoadPages()
+{
+    const QString user = currentUser();
+    const QString text = modVaultmere::getPrefsData(user + QStringLiteral("SiteList"),
+                                                    modDefaults::strDefaultWebsites);
+    QStringList entries = text.split(QStringLiteral("*^*"));
+    entries.removeLast();   // the piece after the last "*^*" is never an entry
+
+    std::vector<std::shared_ptr<clsWebsite>> sites(size_t(entries.size()));
+    const QString folder = getProgramFolder();
+    int thumbSize = -1;     // read once, when the first built-in picture needs it
+
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QStringList fields = entries.at(i).split(QLatin1Char('|'));
+        if (fields.size() < 8)
+            continue;   // damaged entry: skipped, the others load
+        const QString& spec = fields.at(7);
+        const qsizetype comma = spec.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            continue;
+        const QString word = spec.left(comma);
+        const QString arg = spec.section(QLatin1Char(','), 1, 1);
+
+        auto rec = std::make_shared<clsWebsite>();
+        rec->Name = fields.at(0);
+        rec->URL = fields.at(1);
+        rec->ScreenShotName = spec;
+
+        QString pictureFile;
+        if (word.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0) {
+            QImage pic = builtInThumbnail(arg);
+            if (!pic.isNull() && !folder.isEmpty()) {
+                if (thumbSize < 0)
+                    thumbSize = effectiveThumbSize(
+                        cInt(modVaultmere::getPrefsData(user + QStringLiteral("txtThumbSize"),
+                                                        QStringLiteral("200"))));
+                rec->Screenshot = resizeImage(pic, thumbSize, thumbSize, true, thumbSize, thumbSize);
+                const QString path = folder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".jpg");
+                if (saveJpeg(rec->Screenshot, path))
+                    pictureFile = path;
+            }
+        } else if (word.compare(QLatin1String("saved"), Qt::CaseInsensitive) == 0) {
+            if (!arg.isEmpty() && QDir::isAbsolutePath(arg)) {
+                const QFileInfo fi(arg);
+                if (fi.absoluteDir().exists() && !fi.fileName().isEmpty()) {
+                    pictureFile = fi.absoluteFilePath();
+                    if (fi.exists())
+                        rec->Screenshot = QImage(pictureFile);
+                }
+            }
+        }
+        if (pictureFile.isEmpty())
+            continue;
+
+        rec->ScreenShotLocalPath = pictureFile;
+        rec->ScreenshotLocalFileName = QFileInfo(pictureFile).fileName();
+        rec->AllowPageChange = cBool(fields.at(2));
+        rec->AllowPreDirs = cBool(fields.at(3));
+        rec->AllowParallel = cBool(fields.at(4));
+        rec->AllowSubDirs = cBool(fields.at(5));
+        rec->AllowSubDomains = cBool(fields.at(6));
+        if (fields.size() > 8)
+            rec->AllowPopups = cBool(fields.at(8));
+        sites[size_t(i)] = std::move(rec);
+    }
+    aClsWebsites = std::move(sites);
+}
+
+} // namespace modKidBrowser
