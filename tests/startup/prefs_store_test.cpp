@@ -1,0 +1,234 @@
+// The preference store against a real SQLite file in a temporary data folder.
+#include "support/SeamRecorder.h"
+#include "support/TempDataHome.h"
+
+#include "localization/modLanguages.h"
+#include "startup/modTessaro.h"
+#include "startup/modVaultmere.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace modVaultmere;
+
+namespace {
+
+class PrefsStore : public TempDataHome {
+protected:
+    void SetUp() override
+    {
+        TempDataHome::SetUp();
+        modDoTessaro::doTessaro();
+        setPrefsPath();
+    }
+    void TearDown() override
+    {
+        prefsPath.clear();
+        TempDataHome::TearDown();
+    }
+
+    // Rows of the table, read behind the store's back.
+    QList<QPair<QString, QString>> rows(const QString& name)
+    {
+        QList<QPair<QString, QString>> out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            db.setDatabaseName(prefsPath);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select Name, Value from prefs where Name=? order by rowid"));
+            q.addBindValue(name);
+            EXPECT_TRUE(q.exec());
+            while (q.next())
+                out.append({q.value(0).toString(), q.value(1).toString()});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+        return out;
+    }
+};
+
+TEST_F(PrefsStore, PathIsPrefsRsdInTheDataFolderWhichIsCreated)
+{
+    EXPECT_EQ(prefsPath, dataFolder() + "/prefs.rsd");
+    EXPECT_TRUE(QFileInfo(dataFolder()).isDir());
+    EXPECT_FALSE(QFile::exists(prefsPath)); // only createDatabase makes the file
+}
+
+TEST_F(PrefsStore, CreatedFileIsOwnerOnlyWithTheTable)
+{
+    SeamRecorder rec;
+    createDatabase();
+    EXPECT_TRUE(rec.messages.isEmpty());
+    ASSERT_TRUE(QFile::exists(prefsPath));
+    const auto perms = QFile::permissions(prefsPath);
+    EXPECT_TRUE(perms & QFileDevice::ReadOwner);
+    EXPECT_TRUE(perms & QFileDevice::WriteOwner);
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                          | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema"));
+        db.setDatabaseName(prefsPath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("select name, sql from sqlite_master")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "prefs");
+        EXPECT_EQ(q.value(1).toString(), "CREATE TABLE prefs ( Name TEXT, Value TEXT)");
+        EXPECT_FALSE(q.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+}
+
+TEST_F(PrefsStore, CreateLeavesAnExistingFileAlone)
+{
+    createDatabase();
+    savePrefsData("Language", "French - Français");
+    createDatabase();
+    EXPECT_EQ(getPrefsData("Language", "x"), "French - Français");
+}
+
+TEST_F(PrefsStore, CreateFailureShowsTheMessageTwiceAndStartupGoesOn)
+{
+    SeamRecorder rec;
+    modLanguages::setMessages(); // start-up builds the message table before this step
+    prefsPath = dataHome() + "/no/such/folder/prefs.rsd";
+    createDatabase();
+    ASSERT_EQ(rec.messages.size(), 2);
+    EXPECT_EQ(rec.messages[0], rec.messages[1]);
+    EXPECT_EQ(rec.messages[0], "Unable to create a preferences database.  Your preferences will not be saved.");
+    EXPECT_EQ(getPrefsData("UserAgreement2", ""), "");
+    savePrefsData("UserAgreement2", "True");
+    EXPECT_FALSE(QFile::exists(prefsPath));
+}
+
+TEST_F(PrefsStore, ValuesRoundTripAndSavingTwiceKeepsOneRow)
+{
+    createDatabase();
+    EXPECT_EQ(getPrefsData("never", "dflt"), "dflt");
+
+    savePrefsData("DefaultSiteList", "first");
+    savePrefsData("DefaultSiteList", "second");
+    EXPECT_EQ(getPrefsData("DefaultSiteList", "dflt"), "second");
+    EXPECT_EQ(rows("DefaultSiteList").size(), 1);
+
+    // The empty text is a value, not a missing one.
+    savePrefsData("txtPassword", "");
+    EXPECT_EQ(getPrefsData("txtPassword", "dflt"), "");
+    savePrefsData("nullValue", QString());
+    EXPECT_EQ(getPrefsData("nullValue", "dflt"), "");
+}
+
+TEST_F(PrefsStore, HostileNamesAndValuesAreStoredIntact)
+{
+    createDatabase();
+    const QStringList names = {
+        "O'Brien" "SiteList",
+        "x' OR '1'='1",
+        "a'; DROP TABLE prefs; --",
+        "-- comment",
+        "\"quoted\"",
+        "Zoë ✓ 名前",
+        QString("nul") + QChar(0) + "inside",
+    };
+    for (const QString& n : names)
+        savePrefsData(n, n + "|value'--");
+    for (const QString& n : names)
+        EXPECT_EQ(getPrefsData(n, "dflt"), n + "|value'--") << n.toStdString();
+    // No statement was changed: the table is still there and holds exactly those rows.
+    EXPECT_EQ(getPrefsData("x", "still works"), "still works");
+    EXPECT_EQ(rows("a'; DROP TABLE prefs; --").size(), 1);
+}
+
+TEST_F(PrefsStore, DuplicateRowsReadAndChangeOnlyTheFirst)
+{
+    createDatabase();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dup"));
+        db.setDatabaseName(prefsPath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("insert into prefs values ('k', 'one')"));
+        ASSERT_TRUE(q.exec("insert into prefs values ('k', 'two')"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dup"));
+    EXPECT_EQ(getPrefsData("k", ""), "one");
+    savePrefsData("k", "changed");
+    const auto r = rows("k");
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].second, "changed");
+    EXPECT_EQ(r[1].second, "two");
+}
+
+TEST_F(PrefsStore, FileRemovedWhileRunningGivesDefaultsAndIsNotMadeAgain)
+{
+    createDatabase();
+    savePrefsData("chkSound", "False");
+    ASSERT_TRUE(QFile::remove(prefsPath));
+    EXPECT_EQ(getPrefsData("chkSound", "True"), "True");
+    savePrefsData("chkSound", "False");
+    EXPECT_FALSE(QFile::exists(prefsPath));
+}
+
+TEST_F(PrefsStore, FolderNameWithUriCharactersWorks)
+{
+    const QString folder = dataHome() + "/a b#c?d%20e&f=g";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    prefsPath = folder + "/prefs.rsd";
+    createDatabase();
+    ASSERT_TRUE(QFile::exists(prefsPath));
+    savePrefsData("currUser", "Anna");
+    EXPECT_EQ(getPrefsData("currUser", "Default"), "Anna");
+    EXPECT_EQ(rows("currUser").size(), 1);
+}
+
+TEST_F(PrefsStore, NoPathSetGivesDefaults)
+{
+    prefsPath.clear();
+    EXPECT_EQ(getPrefsData("a", "dflt"), "dflt");
+    savePrefsData("a", "b"); // dropped, no crash
+}
+
+TEST_F(PrefsStore, DamagedFileGivesDefaultsAndIsLeftAsItWas)
+{
+    const QByteArray junk("this is not a database at all, just some text\n");
+    for (const QByteArray& content : {junk, QByteArray(), QByteArray(5000, '\xff')}) {
+        {
+            QFile f(prefsPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
+        savePrefsData("Language", "German - Deutsch");
+        if (!content.isEmpty()) {
+            QFile f(prefsPath);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), content);
+        }
+        EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
+    }
+}
+
+TEST_F(PrefsStore, DatabaseWithoutThePrefsTableGivesDefaults)
+{
+    {
+        QFile f(prefsPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(prefsPath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("create table other (x)"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
+    savePrefsData("Language", "x");
+    EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
+}
+
+} // namespace
