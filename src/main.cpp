@@ -1,12 +1,26 @@
-#include "startup/modTessaro.h"
+#include "startup/App.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 int main(int argc, char** argv)
 {
+    // The HTML viewer needs shared GL contexts, set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Kid Mode hides the main window; the program ends through its own unload routine.
     QApplication::setQuitOnLastWindowClosed(false);
-    modTessaro::eventAppOpen();
-    return app.exec();
+    App::Event_Open();
+    const int code = app.exec();
+
+    // Windows live for the whole run; release them while the application (and the viewer's
+    // profile) still exists.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    return code;
 }

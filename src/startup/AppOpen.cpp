@@ -1,6 +1,49 @@
+// The opening sequence: identity, preference database, messages, language files and the
+// chosen language, then the start-up window's decision. No window opens before it ends.
+#include "localization/modLanguages.h"
+#include "startup/App.h"
+#include "startup/frmStartup.h"
 #include "startup/modTessaro.h"
+#include "startup/modVaultmere.h"
 
-// Placeholder opening sequence until the start-up sequence lands.
+#include <QCoreApplication>
+#include <QFileInfo>
+
 void modTessaro::eventAppOpen()
 {
+    modDoTessaro::doTessaro();
+    modProgramSpecific::doInitProgram();
+    modVaultmere::setDBPaths();
+    // Before the database is created, so that its failure message has a text.
+    modLanguages::setMessages();
+    if (modVaultmere::prefsPath.isEmpty() || !QFileInfo::exists(modVaultmere::prefsPath))
+        modVaultmere::createDatabase();
+    modLanguages::createLanguageFiles();
+    modLanguages::aLangList = modLanguages::ListLangs();
+    modLanguages::strLang = modVaultmere::getPrefsData(QStringLiteral("Language"), modLanguages::constLang(QString()));
+    if (modLanguages::strLang.isEmpty())
+        modLanguages::strLang = QStringLiteral("English - English");
+    modLanguages::LoadLang(modLanguages::strLang);
+    modLanguages::LoadHelp(modLanguages::strLang);
+}
+
+void modProgramSpecific::eventFormUnload()
+{
+    App::quit(0);
+}
+
+void App::Event_Open()
+{
+    modTessaro::eventAppOpen();
+    // Creating the start-up window makes the decision; running it again shows the same window.
+    frmStartup::instance()->doOpen();
+}
+
+void App::quit(int exitCode)
+{
+    if (quitHook) {
+        quitHook(exitCode);
+        return;
+    }
+    QCoreApplication::exit(exitCode);
 }

@@ -42,6 +42,31 @@ void outputToTextarea(const QString& text, QPlainTextEdit* area);
 QString getURLSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
 QImage getPictureSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
 
+// The same fetch with status and body apart, so that a failure is never taken for a page.
+// getURLSource is fetchURL followed by fetchResultText.
+struct FetchResult {
+    enum class Outcome {
+        Answer,                  // an answer arrived: status and body hold it
+        ConnectionError,         // no connection, error, time-out, or a redirect that cannot be followed
+        TooManyRedirects,        // a further redirect after 10
+        InfiniteRedirects,       // a redirect back to the requested address
+        AuthenticationRequired,  // the proxy answered 407
+        FileError                // "temp.txt" could not be made or read
+    };
+    Outcome outcome = Outcome::ConnectionError;
+    int status = 0;       // HTTP status of the final answer
+    QByteArray body;      // its bytes, unchanged
+    QString url;          // the address that gave the final answer
+    bool isSuccess() const { return outcome == Outcome::Answer && status >= 200 && status < 300; }
+};
+// GET of url (blanks sent as "%20"), following up to 10 redirects (301/302), through the proxy
+// settings; a 407 shows its message and the connection settings window.
+FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30);
+// The text getURLSource answers for r: the body, or the error text.
+QString fetchResultText(const FetchResult& r);
+// The proxy password the fetch sends.
+QString getProxyPassword();
+
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);
 void SizeFormSave(QWidget* w, const QString& formKey, bool isMax, bool isMin);

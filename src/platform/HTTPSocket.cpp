@@ -1,0 +1,171 @@
+#include "platform/HTTPSocket.h"
+
+#include <QFile>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+void ensureCurlInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QByteArray oneLine(QByteArray s)
+{
+    s.replace('\r', QByteArray());
+    s.replace('\n', QByteArray());
+    return s;
+}
+
+struct Transfer {
+    QFile* file = nullptr;
+    bool writeFailed = false;
+    bool hasLocation = false;
+    QByteArray location;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const qint64 n = qint64(size * count);
+    if (t->file->write(data, n) != n) {
+        t->writeFailed = true;
+        return 0; // makes libcurl stop with a write error
+    }
+    return size_t(n);
+}
+
+size_t readHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const QByteArray line(data, qsizetype(size * count));
+    // A new status line starts a new answer (a proxy's CONNECT reply, "100 Continue"):
+    // only the last answer's headers count.
+    if (line.startsWith("HTTP/")) {
+        t->hasLocation = false;
+        t->location.clear();
+    } else {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "location") {
+            t->hasLocation = true;
+            t->location = line.mid(colon + 1).trimmed();
+        }
+    }
+    return size * count;
+}
+
+} // namespace
+
+void HTTPSocket::setProxy(ProxyMode mode, const QString& host, int port)
+{
+    m_proxyMode = mode;
+    m_proxyHost = host;
+    m_proxyPort = port;
+}
+
+void HTTPSocket::setRequestHeader(const QByteArray& name, const QByteArray& value)
+{
+    m_headers.append({oneLine(name), oneLine(value)});
+}
+
+bool HTTPSocket::get(const QString& url, QFile& file, int timeoutSeconds)
+{
+    ensureCurlInit();
+    m_status = 0;
+    m_hasLocation = false;
+    m_location.clear();
+    m_error.clear();
+
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        m_error = QStringLiteral("libcurl could not start");
+        return false;
+    }
+
+    Transfer t;
+    t.file = &file;
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray proxyHost = oneLine(m_proxyHost.toUtf8());
+    // Headers meant for the proxy ("Proxy-...") reach the proxy only: in the request itself for
+    // plain http through the proxy, in the CONNECT request for https, never the server.
+    const bool viaProxy = m_proxyMode == ProxyMode::Manual;
+    const bool tunnelled = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    curl_slist* headers = nullptr;
+    curl_slist* proxyHeaders = nullptr;
+    for (const auto& h : m_headers) {
+        const QByteArray line = h.first + ": " + h.second;
+        if (!h.first.toLower().startsWith("proxy-"))
+            headers = curl_slist_append(headers, line.constData());
+        else if (viaProxy && tunnelled)
+            proxyHeaders = curl_slist_append(proxyHeaders, line.constData());
+        else if (viaProxy)
+            headers = curl_slist_append(headers, line.constData());
+    }
+
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeoutSeconds > 0 ? timeoutSeconds : 0));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    if (headers)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    switch (m_proxyMode) {
+    case ProxyMode::None:
+        // An empty proxy turns off the environment's proxy variables as well.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        break;
+    case ProxyMode::System:
+        break;
+    case ProxyMode::Manual:
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxyHost.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        if (m_proxyPort > 0 && m_proxyPort < 65536)
+            curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_proxyPort));
+        curl_easy_setopt(curl, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
+        if (proxyHeaders)
+            curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders);
+        break;
+    }
+
+    const CURLcode rc = curl_easy_perform(curl);
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    long connectCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    curl_slist_free_all(proxyHeaders);
+
+    if (rc == CURLE_OK) {
+        m_status = int(code);
+        m_hasLocation = t.hasLocation;
+        m_location = t.location;
+        return true;
+    }
+    // A proxy refusing the tunnel of an https request still gave an answer.
+    if (connectCode == 407) {
+        m_status = 407;
+        return true;
+    }
+    m_error = t.writeFailed ? QStringLiteral("could not write the answer to its file")
+                            : QString::fromUtf8(curl_easy_strerror(rc));
+    return false;
+}
+
+} // namespace platform

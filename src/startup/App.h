@@ -1,0 +1,17 @@
+#pragma once
+// The application object: its open event (the program's only entry) and the way out.
+#include <functional>
+
+namespace App {
+// Runs once, after the QApplication exists and before any window is shown.
+void Event_Open();
+// Ends the event loop with exitCode.
+void quit(int exitCode);
+// Test hook: when set, quit() calls it instead of ending the event loop.
+inline std::function<void(int)> quitHook;
+} // namespace App
+
+namespace modDoTessaro {
+// Shows the splash window, which leads to the main window.
+void launchFull();
+} // namespace modDoTessaro

@@ -1,0 +1,43 @@
+#include "startup/frmStartup.h"
+
+#include "startup/App.h"
+#include "startup/MenuBarEmpty.h"
+#include "startup/frmAgreement.h"
+#include "startup/modVaultmere.h"
+
+frmStartup::frmStartup()
+{
+    s_instance = this;
+    setObjectName(QStringLiteral("frmStartup"));
+    // The shared empty menu bar stands for this window's menus; it shows none.
+    MenuBarEmpty::instance();
+    resize(600, 400);
+    setWindowTitle(QStringLiteral("Untitled"));
+    Event_Open();
+}
+
+frmStartup* frmStartup::instance()
+{
+    if (!s_instance)
+        new frmStartup;
+    return s_instance;
+}
+
+void frmStartup::Event_Open()
+{
+    setVisible(false);
+    doOpen();
+}
+
+void frmStartup::doOpen()
+{
+    if (modVaultmere::getPrefsData(QStringLiteral("UserAgreement2"), QString()).isEmpty())
+        frmAgreement::instance()->show();
+    else
+        continueLoad();
+}
+
+void frmStartup::continueLoad()
+{
+    modDoTessaro::launchFull();
+}
