@@ -1,0 +1,241 @@
+#include "mainwindow/MainCommands.h"
+
+#include "kidmode/KidSession.h"
+#include "kidmode/modKidBrowser.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/modMainForm.h"
+#include "platform/HTMLViewer.h"
+#include "settings/frmSettings.h"
+#include "sites/frmAdd.h"
+#include "sites/frmSites.h"
+#include "startup/modTessaro.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWidget>
+
+namespace MainCommands {
+
+namespace {
+
+QHash<QString, std::function<void()>>& operations()
+{
+    static QHash<QString, std::function<void()>> ops;
+    return ops;
+}
+
+std::function<platform::HTMLViewer*()>& viewerProvider()
+{
+    static std::function<platform::HTMLViewer*()> provider;
+    return provider;
+}
+
+void showWindow(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void defaultOperation(const QString& op)
+{
+    if (op == opAddWebsiteClick) {
+        frmAdd* w = frmAdd::instance();
+        showWindow(w);
+        w->updateForm();
+    } else if (op == opSettings) {
+        showWindow(frmSettings::instance());
+    } else if (op == opSites) {
+        showWindow(frmSites::instance());
+    } else if (op == opFullscreenStart) {
+        modKidBrowser::FullscreenStart();
+    } else if (op == opQuit) {
+        if (QWidget* w = modMainForm::controls.window)
+            w->close();
+        else
+            modProgramSpecific::eventFormUnload();
+    }
+}
+
+bool is(const QString& name, const char* command)
+{
+    return name.compare(QLatin1String(command), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void setOperation(const QString& op, std::function<void()> fn)
+{
+    if (fn)
+        operations().insert(op, std::move(fn));
+    else
+        operations().remove(op);
+}
+
+void runOperation(const QString& op)
+{
+    const auto it = operations().constFind(op);
+    if (it != operations().constEnd()) {
+        const std::function<void()> fn = it.value();  // the call may replace the entry
+        fn();
+        return;
+    }
+    defaultOperation(op);
+}
+
+void resetOperations()
+{
+    operations().clear();
+    viewerProvider() = nullptr;
+}
+
+void setViewerProvider(std::function<platform::HTMLViewer*()> provider)
+{
+    viewerProvider() = std::move(provider);
+}
+
+platform::HTMLViewer* mainViewer()
+{
+    if (viewerProvider())
+        return viewerProvider()();
+    // The main window's viewer, without creating the window.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<frmMain*>(w))
+            return main->HTMLViewer1;
+    }
+    return nullptr;
+}
+
+bool dispatchMenuCommand(const QString& name)
+{
+    if (is(name, "mnuAboutThis") || is(name, "mnuChangeLanguages") || is(name, "mnuViewHelp")) {
+        modMainForm::handleMenuGlobal(name);
+        return true;
+    }
+    if (is(name, "mnuAddWebsite")) {
+        runOperation(opAddWebsiteClick);
+        return true;
+    }
+    if (is(name, "mnuEditSites")) {
+        runOperation(opSites);
+        return true;
+    }
+    if (is(name, "mnuSettings")) {
+        runOperation(opSettings);
+        return true;
+    }
+    if (is(name, "mnuKidMode")) {
+        runOperation(opFullscreenStart);
+        return true;
+    }
+    if (is(name, "mnuBack") || is(name, "mnuForward") || is(name, "mnuHome")) {
+        if (platform::HTMLViewer* v = mainViewer()) {
+            if (is(name, "mnuBack"))
+                modKidBrowser::webBack(v);
+            else if (is(name, "mnuForward"))
+                modKidBrowser::webForward(v);
+            else
+                modKidBrowser::webHome(v);
+        }
+        return true;
+    }
+    if (is(name, "FileQuit")) {
+        runOperation(opQuit);
+        return true;
+    }
+    return editCommand(name);
+}
+
+bool dispatchToolbarCommand(const QString& name)
+{
+    return modMainForm::handleTbMainClickGlobal(name);
+}
+
+bool editCommand(const QString& name)
+{
+    enum class Op { Undo, Cut, Copy, Paste, Clear, SelectAll };
+    Op op;
+    if (is(name, "EditUndo"))
+        op = Op::Undo;
+    else if (is(name, "EditCut"))
+        op = Op::Cut;
+    else if (is(name, "EditCopy"))
+        op = Op::Copy;
+    else if (is(name, "EditPaste"))
+        op = Op::Paste;
+    else if (is(name, "EditClear"))
+        op = Op::Clear;
+    else if (is(name, "EditSelectAll"))
+        op = Op::SelectAll;
+    else
+        return false;
+
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(focus))
+        focus = combo->lineEdit();
+    if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+        switch (op) {
+        case Op::Undo: field->undo(); break;
+        case Op::Cut: field->cut(); break;
+        case Op::Copy: field->copy(); break;
+        case Op::Paste: field->paste(); break;
+        case Op::Clear: field->del(); break;
+        case Op::SelectAll: field->selectAll(); break;
+        }
+        return true;
+    }
+    if (auto* area = qobject_cast<QPlainTextEdit*>(focus)) {
+        switch (op) {
+        case Op::Undo: area->undo(); break;
+        case Op::Cut: area->cut(); break;
+        case Op::Copy: area->copy(); break;
+        case Op::Paste: area->paste(); break;
+        case Op::Clear: area->textCursor().removeSelectedText(); break;
+        case Op::SelectAll: area->selectAll(); break;
+        }
+        return true;
+    }
+    if (auto* area = qobject_cast<QTextEdit*>(focus)) {
+        switch (op) {
+        case Op::Undo: area->undo(); break;
+        case Op::Cut: area->cut(); break;
+        case Op::Copy: area->copy(); break;
+        case Op::Paste: area->paste(); break;
+        case Op::Clear: area->textCursor().removeSelectedText(); break;
+        case Op::SelectAll: area->selectAll(); break;
+        }
+        return true;
+    }
+
+    // The viewer holding the focus (its focus proxy is a child of the view), else the main one.
+    QWebEngineView* view = nullptr;
+    for (QWidget* w = focus; w && !view; w = w->parentWidget())
+        view = qobject_cast<QWebEngineView*>(w);
+    if (!view)
+        view = mainViewer();
+    if (!view || !view->page())
+        return true;
+    switch (op) {
+    case Op::Undo: view->page()->triggerAction(QWebEnginePage::Undo); break;
+    case Op::Cut: view->page()->triggerAction(QWebEnginePage::Cut); break;
+    case Op::Copy: view->page()->triggerAction(QWebEnginePage::Copy); break;
+    case Op::Paste: view->page()->triggerAction(QWebEnginePage::Paste); break;
+    case Op::SelectAll: view->page()->triggerAction(QWebEnginePage::SelectAll); break;
+    case Op::Clear:
+        // Chromium has no page action for deleting the selection; the editing command does it.
+        view->page()->runJavaScript(QStringLiteral("document.execCommand('delete');"),
+                                    QWebEngineScript::ApplicationWorld);
+        break;
+    }
+    return true;
+}
+
+} // namespace MainCommands

@@ -1,0 +1,181 @@
+#include "mainwindow/frmAbout.h"
+
+#include "localization/modLanguages.h"
+#include "platform/Seams.h"
+#include "startup/PackagedItems.h"
+#include "startup/Resources.h"
+#include "startup/modTessaro.h"
+#include "startup/modUsefulFunctions.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(x, y, w, h);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    l->setWordWrap(false);
+    return l;
+}
+
+QLabel* makeIcon(QWidget* parent, const char* name, int x, int y)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(x, y, 16, 16);
+    l->setFocusPolicy(Qt::NoFocus);
+    const QImage pic = SymbolInformation();
+    if (!pic.isNull())
+        l->setPixmap(QPixmap::fromImage(pic.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return l;
+}
+
+} // namespace
+
+frmAbout* frmAbout::instance()
+{
+    if (!s_instance) {
+        s_instance = new frmAbout();
+        s_instance->Event_Open();
+        s_instance->show();
+    }
+    return s_instance;
+}
+
+frmAbout::frmAbout()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("About"));
+    setMinimumSize(501, 232);
+    setMaximumSize(32000, 32000);
+    resize(501, 232);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - 501) / 2, area.y() + (area.height() - 232) / 2);
+    }
+
+    imgBanner = makeLabel(this, "imgBanner", QString(), 0, 0, 501, 73);
+    imgBanner->setScaledContents(false);
+    const QImage banner = programbanner();
+    if (!banner.isNull())
+        imgBanner->setPixmap(QPixmap::fromImage(banner));
+
+    txtProgramName = makeLabel(imgBanner, "txtProgramName", QStringLiteral("Untitled"), 20, 0, 461, 73);
+    QFont big = txtProgramName->font();
+    big.setPointSize(20);
+    txtProgramName->setFont(big);
+    QPalette black = txtProgramName->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    txtProgramName->setPalette(black);
+    txtProgramName->setAttribute(Qt::WA_TranslucentBackground);
+    txtProgramName->setAutoFillBackground(false);
+
+    lblVersion = makeLabel(this, "lblVersion", QStringLiteral("Version:"), 38, 79, 58, 18);
+    lblWebsite = makeLabel(this, "lblWebsite", QStringLiteral("Website:"), 38, 138, 86, 18);
+    lblOwner = makeLabel(this, "lblOwner", QStringLiteral("Owner:"), 38, 109, 86, 18);
+    txtVersion = makeLabel(this, "txtVersion", QStringLiteral("Untitled"), 136, 80, 345, 16);
+    txtOwner = makeLabel(this, "txtOwner", QStringLiteral("Untitled"), 136, 110, 345, 16);
+    txtWebsite = makeLabel(this, "txtWebsite", QStringLiteral("Untitled"), 136, 139, 345, 16);
+    QFont link = txtWebsite->font();
+    link.setUnderline(true);
+    txtWebsite->setFont(link);
+    QPalette blue = txtWebsite->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    txtWebsite->setPalette(blue);
+    txtWebsite->setCursor(Qt::PointingHandCursor);
+    txtWebsite->installEventFilter(this);
+
+    Canvas1 = makeIcon(this, "Canvas1", 10, 79);
+    Canvas2 = makeIcon(this, "Canvas2", 10, 108);
+    Canvas3 = makeIcon(this, "Canvas3", 10, 138);
+}
+
+QString frmAbout::versionText()
+{
+    return QString::number(WIMBLO_VERSION_MAJOR) + QLatin1Char('.') + QString::number(WIMBLO_VERSION_MINOR);
+}
+
+void frmAbout::Event_Open()
+{
+    setWindowTitle(modTessaro::rbProgName);
+    txtVersion->setText(versionText());
+    txtOwner->setText(modTessaro::rbCompany);
+    txtWebsite->setText(modTessaro::rbWebsiteCaption);
+    txtProgramName->setText(modTessaro::rbProgName);
+    modUsefulFunctions::AdjustButtons(this);
+    sFormName = QStringLiteral("FRMABOUT");
+    modLanguages::translateForm(this, sFormName);
+    modUsefulFunctions::SizeFormLoad(this, sFormName);
+}
+
+void frmAbout::Event_Close()
+{
+    modUsefulFunctions::SizeFormSave(this, sFormName, bMax, bMin);
+}
+
+void frmAbout::Event_Restore()
+{
+    bMax = false;
+    bMin = false;
+}
+
+void frmAbout::Event_Maximize()
+{
+    bMax = true;
+}
+
+void frmAbout::Event_Minimize()
+{
+    bMin = true;
+}
+
+bool frmAbout::txtWebsite_MouseDown(QLabel*, int, int)
+{
+    const QString address = modTessaro::rbWebsiteURL + modLanguages::googleLangString();
+    platform::openExternal(QUrl(address));
+    return false;
+}
+
+void frmAbout::closeEvent(QCloseEvent* e)
+{
+    Event_Close();
+    QWidget::closeEvent(e);
+}
+
+void frmAbout::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates state = windowState();
+        if (state & Qt::WindowMinimized)
+            Event_Minimize();
+        else if (state & Qt::WindowMaximized)
+            Event_Maximize();
+        else if (!(state & Qt::WindowFullScreen))
+            Event_Restore();
+    }
+    QWidget::changeEvent(e);
+}
+
+bool frmAbout::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtWebsite && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        const QPoint p = me->position().toPoint();
+        txtWebsite_MouseDown(txtWebsite, p.x(), p.y());
+    }
+    return QWidget::eventFilter(watched, e);
+}

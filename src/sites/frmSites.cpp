@@ -1,0 +1,16 @@
+#include "sites/frmSites.h"
+
+frmSites* frmSites::instance()
+{
+    if (!s_instance)
+        s_instance = new frmSites();
+    return s_instance;
+}
+
+frmSites::frmSites() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmSites"));
+    setWindowTitle(QStringLiteral("Manage Websites"));
+    resize(480, 320);
+}
+
