@@ -1,0 +1,39 @@
+#pragma once
+// Entering and leaving Kid Mode, the minutes spent, and kiosk mode.
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace modKidBrowser {
+
+// Enters Kid Mode: log lines, home page, history, the Kid Mode window, kiosk mode.
+void FullscreenStart();
+// Asked by the Kid Mode window's Exit: ends Kid Mode, or shows the exit-password panel.
+void QueryFullscreenEnd();
+// Ends Kid Mode: kiosk mode off, time-out flag, log lines, the Kid Mode window closed.
+void FullscreenEnd();
+
+// Whole minutes from start to stop (whole seconds divided by 60, fraction dropped).
+int elapsedMinutes(const QDateTime& start, const QDateTime& stop);
+// The clock of Kid Mode (start time, time limit, minutes spent); tests replace it.
+QDateTime kidNow();
+inline std::function<QDateTime()> kidClock;
+
+// Kiosk mode on or off; a failure is shown in a message box and the caller goes on.
+void KioskModeMac(bool on);
+void CalculateUIOption(bool on);
+void SetSystemUI(bool on);
+
+} // namespace modKidBrowser
+
+namespace MacKioskMode {
+// Message of the last failed change; a later success leaves it.
+inline QString Error;
+// Mode and options of the last successful change.
+inline int ActiveMode = 0;
+inline int ActiveOptions = 0;
+// Applies the presentation mode (0 normal, otherwise the kiosk lock on the Kid Mode window);
+// true on success.
+bool SetPresentationMode(int mode, int options);
+} // namespace MacKioskMode

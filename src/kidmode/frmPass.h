@@ -1,0 +1,32 @@
+#pragma once
+// The exit-password window: the same check as the Kid Mode window's panel, as a window of its own.
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmPass : public QWidget {
+    Q_OBJECT
+public:
+    // The single instance; creating it opens and shows it.
+    static frmPass* instance();
+
+    QLabel* StaticText1 = nullptr;
+    QLineEdit* txtPass = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void checkPass();
+    void cmdOK_Action();
+    void cmdCancel_Action();
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    frmPass();
+    void Event_Open();
+    static inline QPointer<frmPass> s_instance;
+};

@@ -1,0 +1,133 @@
+// Entering and leaving Kid Mode, and kiosk mode.
+#include "kidmode/KidSession.h"
+
+#include "kidmode/frmBrowser.h"
+#include "kidmode/modKidBrowser.h"
+#include "localization/modLanguages.h"
+#include "mainwindow/frmMain.h"
+#include "platform/KioskLock.h"
+#include "platform/Seams.h"
+#include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
+
+#include <QPointer>
+
+namespace modKidBrowser {
+
+namespace {
+
+void statusLine(const QString& text)
+{
+    writeLog(text, true, QString(), false, true);
+}
+
+QString userKey(const QString& key)
+{
+    return currentUser() + key;
+}
+
+} // namespace
+
+QDateTime kidNow()
+{
+    return kidClock ? kidClock() : modUsefulFunctions::Now();
+}
+
+int elapsedMinutes(const QDateTime& start, const QDateTime& stop)
+{
+    if (!start.isValid() || !stop.isValid())
+        return 0;
+    const double seconds = double(stop.toMSecsSinceEpoch() / 1000) - double(start.toMSecsSinceEpoch() / 1000);
+    const auto whole = static_cast<qint32>(seconds);
+    return static_cast<qint32>(double(whole) / 60.0);
+}
+
+void FullscreenStart()
+{
+    bKidsMode = true;
+    bTimeout = false;
+    statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
+    statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
+               + modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default")));
+    frmMain* main = frmMain::instance();
+    webHome(main->HTMLViewer1);
+    webClearHistory();
+    frmBrowser* kid = frmBrowser::instance();
+    kid->show();
+    main->setVisible(false);
+    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(QStringLiteral("chkKiosk")), QStringLiteral("True"))))
+        KioskModeMac(true);
+    webClearHistory();
+}
+
+void QueryFullscreenEnd()
+{
+    const QString needs = modVaultmere::getPrefsData(userKey(QStringLiteral("chkPassword")), QStringLiteral("False"));
+    if (needs.compare(QLatin1String("True"), Qt::CaseInsensitive) != 0) {
+        FullscreenEnd();
+        return;
+    }
+    if (modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString()).isEmpty()) {
+        FullscreenEnd();
+        return;
+    }
+    frmBrowser* kid = frmBrowser::instance();
+    webHome(kid->HTMLViewer1);
+    kid->ShowPass();
+}
+
+void FullscreenEnd()
+{
+    KioskModeMac(false);
+    dStoppedBrowsing = kidNow();
+    const int minutes = elapsedMinutes(dStartedBrowsing, dStoppedBrowsing);
+    bTimeout = true;
+    bKidsMode = false;
+    statusLine(modLanguages::getCaption(QStringLiteral("MSG_CLOSED")));
+    statusLine(modLanguages::getCaption(QStringLiteral("MSG_OPEN")) + QStringLiteral(": ") + QString::number(minutes)
+               + QLatin1Char(' ') + modLanguages::getCaption(QStringLiteral("MSG_MINUTES")));
+    // Only a window that is open: ending must not create a Kid Mode window just to close it.
+    QPointer<frmBrowser> kid = frmBrowser::existing();
+    if (kid)
+        webHome(kid->HTMLViewer1);
+    webClearHistory();
+    if (kid)
+        kid->closeForExit();
+}
+
+void KioskModeMac(bool on)
+{
+    UIMode = on ? 3 : 0;
+    SetSystemUI(on);
+}
+
+void CalculateUIOption(bool on)
+{
+    UIOption = on ? 124 : 0;
+}
+
+void SetSystemUI(bool on)
+{
+    CalculateUIOption(on);
+    if (!MacKioskMode::SetPresentationMode(UIMode, UIOption))
+        platform::messageBox(MacKioskMode::Error, platform::MsgButtons::Ok, frmBrowser::existing());
+}
+
+} // namespace modKidBrowser
+
+namespace MacKioskMode {
+
+bool SetPresentationMode(int mode, int options)
+{
+    const int status = mode == 0 ? platform::KioskLock::release()
+                                 : platform::KioskLock::lock(frmBrowser::existing());
+    if (status != 0) {
+        Error = QStringLiteral("SetSystemUIMode failed. Error code: ") + QString::number(status);
+        return false;
+    }
+    ActiveMode = mode;
+    ActiveOptions = options;
+    return true;
+}
+
+} // namespace MacKioskMode
