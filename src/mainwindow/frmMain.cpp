@@ -1,11 +1,14 @@
 #include "mainwindow/frmMain.h"
+#include "kidmode/KidSession.h"
 
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "startup/modTessaro.h"
 #include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
 frmMain::frmMain()
 {
@@ -33,6 +36,17 @@ void frmMain::Event_Open()
     modDoTessaro::doCustomChanges();
     modUsefulFunctions::SizeFormLoad(this, QStringLiteral("FRMMAIN"));
     setWindowState(windowState() | Qt::WindowMaximized);
+
+    // Start in Kid Mode 500 ms after the opening when the current user's start switch is on.
+    auto* timKiosk = new QTimer(this);
+    timKiosk->setObjectName(QStringLiteral("timKiosk"));
+    timKiosk->setInterval(500);
+    connect(timKiosk, &QTimer::timeout, this, [] { modKidBrowser::FullscreenStart(); });
+    const QString user = modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(user + QStringLiteral("chkRunStart"), QStringLiteral("False")))) {
+        timKiosk->setSingleShot(true);
+        timKiosk->start();
+    }
 }
 
 void frmMain::Event_Close()
