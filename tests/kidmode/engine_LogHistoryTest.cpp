@@ -1,0 +1,209 @@
+// The browsing log and the in-app history.
+#include "engine_Fixture.h"
+
+#include <QRegularExpression>
+
+using namespace modKidBrowser;
+
+class LogTest : public EngineTest {
+protected:
+    QStringList lines() const
+    {
+        QFile f(dataFolder() + QStringLiteral("/log.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList l = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+};
+
+TEST_F(LogTest, SwitchMatrix)
+{
+    struct Case { const char* good; const char* bad; bool status, allowed, blocked; };
+    const Case cases[] = {
+        {nullptr, nullptr, false, false, false},      // defaults "False", "False"
+        {"False", "False", false, false, false},
+        {"True", "False", true, true, false},
+        {"False", "True", true, false, true},
+        {"True", "True", true, true, true},
+        {"TRUE", "false", true, true, false},
+        {"", "False", true, true, false},             // any other text suppresses nothing
+        {"False", "yes", false, false, true},       // status needs a "True"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.good ? c.good : "-") + "/" + (c.bad ? c.bad : "-"));
+        QFile::remove(dataFolder() + QStringLiteral("/log.txt"));
+        if (c.good) {
+            setPref(QStringLiteral("chkLogGood"), QLatin1String(c.good));
+            setPref(QStringLiteral("chkLogBad"), QLatin1String(c.bad));
+        }
+        writeLog(QStringLiteral("Started"), true, QString(), false, true);
+        writeLog(QStringLiteral("http://a.example.com/"), true, QString(), false, false);
+        writeLog(QStringLiteral("http://b.example.com/"), false, QStringLiteral("Page Change"), false, false);
+        QStringList want;
+        if (c.status)
+            want << QStringLiteral("Status\tStarted");
+        if (c.allowed)
+            want << QStringLiteral("Allowed\thttp://a.example.com/");
+        if (c.blocked)
+            want << QStringLiteral("Blocked - Page Change\thttp://b.example.com/");
+        QStringList got;
+        for (const QString& l : lines())
+            got << l.section(QLatin1Char('\t'), 1);
+        EXPECT_EQ(got, want);
+        if (want.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/log.txt")));
+    }
+}
+
+TEST_F(LogTest, LineFormatAndForgery)
+{
+    setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+    setPref(QStringLiteral("chkLogBad"), QStringLiteral("True"));
+    writeLog(QStringLiteral("http://x.example.com/"), false, QString(), false, false);
+    writeLog(QStringLiteral("http://y.example.com/a\n2020-01-01 00:00:00\tAllowed\thttp://forged/\r"), false,
+             QStringLiteral("Sub\tDomain\n"), false, false);
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), 2);
+    static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t"));
+    for (const QString& line : l) {
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+        EXPECT_EQ(line.count(QLatin1Char('\t')), 2) << line.toStdString();
+    }
+    EXPECT_TRUE(l[0].endsWith(QStringLiteral("\tBlocked - \thttp://x.example.com/")));
+    EXPECT_TRUE(l[1].contains(QStringLiteral("Blocked - Sub Domain \thttp://y.example.com/a 2020-01-01 00:00:00 Allowed http://forged/ ")))
+        << l[1].toStdString();
+}
+
+TEST_F(LogTest, AppendsToAnExistingLog)
+{
+    writeDataFile(QStringLiteral("log.txt"), "earlier line\n");
+    setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+    writeLog(QStringLiteral("http://a.example.com/"), true, QString(), false, false);
+    writeLog(QStringLiteral("http://b.example.com/"), true, QString(), false, false);
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l[0], QStringLiteral("earlier line"));
+    EXPECT_TRUE(l[2].endsWith(QStringLiteral("\tAllowed\thttp://b.example.com/")));
+}
+
+// ------------------------------------------------------------------ history
+
+class HistoryTest : public EngineTest {
+protected:
+    static void expectStep(const HistoryStep& s, HistoryStep::Kind kind, const QString& url = QString())
+    {
+        EXPECT_EQ(s.kind, kind);
+        EXPECT_EQ(s.url, url);
+    }
+};
+
+TEST_F(HistoryTest, ClearingAnUnusedHistory)
+{
+    webClearHistory();
+    EXPECT_EQ(aURLS, QStringList{QString()});
+    EXPECT_EQ(iCurrentPage, 0);
+    aURLS = QStringList{QStringLiteral("kept"), QStringLiteral("b"), QStringLiteral("c")};
+    iCurrentPage = 2;
+    bAddPage = false;
+    webClearHistory();
+    EXPECT_EQ(aURLS, QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(iCurrentPage, 0);
+    EXPECT_FALSE(bAddPage);
+}
+
+TEST_F(HistoryTest, BackThenNewPageDropsTheForwardPart)
+{
+    webClearHistory();
+    webAddPage(QStringLiteral("A"));
+    webAddPage(QStringLiteral("B"));
+    EXPECT_EQ(aURLS, QStringList({"", "A", "B"}));
+    EXPECT_EQ(iCurrentPage, 2);
+    expectStep(historyBack(), HistoryStep::Load, QStringLiteral("A"));
+    EXPECT_EQ(iCurrentPage, 1);
+    webAddPage(QStringLiteral("A"));   // the load Back caused: not recorded
+    EXPECT_EQ(aURLS.size(), 3);
+    webAddPage(QStringLiteral("C"));
+    EXPECT_EQ(aURLS, QStringList({"", "A", "C"}));
+    EXPECT_EQ(iCurrentPage, 2);
+
+    // Three pages, back twice, then D.
+    webClearHistory();
+    for (const char* p : {"A", "B", "C"})
+        webAddPage(QLatin1String(p));
+    historyBack();
+    webAddPage(QStringLiteral("B"));
+    historyBack();
+    webAddPage(QStringLiteral("A"));
+    EXPECT_EQ(iCurrentPage, 1);
+    webAddPage(QStringLiteral("D"));
+    EXPECT_EQ(aURLS, QStringList({"", "A", "D"}));
+    EXPECT_EQ(iCurrentPage, 2);
+}
+
+TEST_F(HistoryTest, BackPastTheStartShowsHome)
+{
+    webClearHistory();
+    webAddPage(QStringLiteral("A"));
+    expectStep(historyBack(), HistoryStep::Home);
+    EXPECT_EQ(iCurrentPage, 0);
+    EXPECT_FALSE(bAddPage);
+    expectStep(historyBack(), HistoryStep::Home);
+    EXPECT_EQ(iCurrentPage, 0);
+    // Back left bAddPage clear: the next begun page is not recorded, the one after it is entry 1.
+    webAddPage(QStringLiteral("site"));
+    webAddPage(QStringLiteral("next"));
+    EXPECT_EQ(aURLS, QStringList({"", "next"}));
+    EXPECT_EQ(iCurrentPage, 1);
+    // A blank-only entry counts as the home entry.
+    aURLS = QStringList({"", "  \t"});
+    iCurrentPage = 2;
+    expectStep(historyBack(), HistoryStep::Home);
+    EXPECT_EQ(iCurrentPage, 0);
+}
+
+TEST_F(HistoryTest, Forward)
+{
+    webClearHistory();
+    webAddPage(QStringLiteral("A"));
+    webAddPage(QStringLiteral("B"));
+    expectStep(historyForward(), HistoryStep::Nothing);
+    EXPECT_EQ(iCurrentPage, 2);
+    historyBack();
+    expectStep(historyForward(), HistoryStep::Load, QStringLiteral("B"));
+    EXPECT_EQ(iCurrentPage, 2);
+    EXPECT_FALSE(bAddPage);
+    webAddPage(QStringLiteral("B"));
+    EXPECT_EQ(aURLS.size(), 3);
+}
+
+TEST_F(HistoryTest, ForwardOnAnEmptyHistoryNeverIndexesOutOfRange)
+{
+    expectStep(historyForward(), HistoryStep::Nothing);
+    EXPECT_EQ(iCurrentPage, -1);
+    expectStep(historyBack(), HistoryStep::Home);
+    EXPECT_EQ(iCurrentPage, 0);
+    iCurrentPage = -1;
+    webAddPage(QStringLiteral("first"));
+    EXPECT_EQ(aURLS, QStringList{QStringLiteral("first")});
+    EXPECT_EQ(iCurrentPage, 0);
+    webClearHistory();
+    webAddPage(QStringLiteral("second"));
+    expectStep(historyBack(), HistoryStep::Load, QStringLiteral("first"));
+
+    // A cursor put out of range by hand is brought back, never used as an index.
+    for (int bad : {-7, 99}) {
+        iCurrentPage = bad;
+        historyBack();
+        EXPECT_TRUE(iCurrentPage >= 0 && iCurrentPage < aURLS.size()) << bad;
+        iCurrentPage = bad;
+        historyForward();
+        EXPECT_TRUE(iCurrentPage >= -1 && iCurrentPage < aURLS.size()) << bad;
+        iCurrentPage = bad;
+        bAddPage = true;
+        webAddPage(QStringLiteral("x"));
+        EXPECT_TRUE(iCurrentPage >= 0 && iCurrentPage < aURLS.size()) << bad;
+    }
+}
