@@ -1,0 +1,85 @@
+#pragma once
+// Fixture of the Kid Mode window tests: a fresh data folder and preference database, the
+// built-in messages, Kid Mode state reset, the seams recorded, a clock the test drives, and both
+// log switches on so that every log line is written.
+#include "support/SeamRecorder.h"
+#include "support/TempDataHome.h"
+
+#include "kidmode/KidSession.h"
+#include "kidmode/modKidBrowser.h"
+#include "localization/modLanguages.h"
+#include "platform/KioskLock.h"
+#include "sites/modGlobals.h"
+#include "startup/modTessaro.h"
+#include "startup/modVaultmere.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <memory>
+
+class KidwinTest : public TempDataHome {
+protected:
+    void SetUp() override
+    {
+        TempDataHome::SetUp();
+        modDoTessaro::doTessaro();
+        modLanguages::aLangData.clear();
+        modLanguages::initMessages();
+        modVaultmere::setPrefsPath();
+        modVaultmere::createDatabase();
+        resetKidState();
+        seams = std::make_unique<SeamRecorder>();
+        now = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));
+        modKidBrowser::kidClock = [this] { return now; };
+        setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+        setPref(QStringLiteral("chkLogBad"), QStringLiteral("True"));
+    }
+
+    void TearDown() override
+    {
+        platform::KioskLock::release();
+        modKidBrowser::kidClock = nullptr;
+        seams.reset();
+        resetKidState();
+        TempDataHome::TearDown();
+    }
+
+    static void resetKidState()
+    {
+        using namespace modKidBrowser;
+        aClsWebsites.clear();
+        sCancelReason.clear();
+        currURL.clear();
+        currPage.clear();
+        bTimeout = false;
+        bKidsMode = false;
+        aURLS.clear();
+        iCurrentPage = 0;
+        bAddPage = true;
+        dStartedBrowsing = QDateTime();
+        dStoppedBrowsing = QDateTime();
+        UIMode = UIOption = 0;
+        MacKioskMode::Error.clear();
+        MacKioskMode::ActiveMode = MacKioskMode::ActiveOptions = 0;
+        modGlobals::bLoadingHomePage = false;
+    }
+
+    static void setPref(const QString& key, const QString& value) { modVaultmere::savePrefsData(key, value); }
+    static QString pref(const QString& key) { return modVaultmere::getPrefsData(key, QStringLiteral("<none>")); }
+
+    // The browsing log's lines without their date and time.
+    QStringList logLines() const
+    {
+        QFile f(dataFolder() + QStringLiteral("/log.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            out << line.section(QLatin1Char('\t'), 1);
+        return out;
+    }
+
+    std::unique_ptr<SeamRecorder> seams;
+    QDateTime now;
+};
