@@ -1,7 +1,19 @@
 #pragma once
-// The parent's main window (shell): maximized, its page viewer; closing it ends the program.
+// The parent's main window: an ordinary browser (address and search fields, toolbar, menus, a
+// status line) whose status line tells what Kid Mode would do with each page. It opens maximized
+// with the generated home page, is hidden while Kid Mode runs, and closing it ends the program.
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
+#include <QString>
+
+class MenuBar1;
+class Toolbar1;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
 
 namespace platform {
 class HTMLViewer;
@@ -10,18 +22,85 @@ class HTMLViewer;
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The single instance; creating it runs its open handling, which leaves it maximized.
+    // The single instance; creating it runs its opening, which leaves it maximized. While the
+    // opening runs, instance() already answers the window being created.
     static frmMain* instance();
+    // The window when it exists, without creating it.
+    static frmMain* existing();
 
+    // ---- controls (objectName = member name)
+    QLabel* txtStatus = nullptr;        // status line
+    QTimer* timBanner = nullptr;        // 1000 ms, off; the banner's rotation (wired by modMainForm)
+    QLabel* imgBanner = nullptr;        // banner picture box, hidden
+    QWidget* Frame1 = nullptr;          // holds the address bar and the viewer
+    QLabel* lblURL = nullptr;
+    QPushButton* cmdGo = nullptr;
+    QLineEdit* txtURL = nullptr;        // address field
     platform::HTMLViewer* HTMLViewer1 = nullptr;
+    QLineEdit* txtSearch = nullptr;     // search field
+    QPushButton* cmdSearch = nullptr;
+    Toolbar1* tbMain = nullptr;
+    QTimer* timKiosk = nullptr;         // 500 ms single shot: starts Kid Mode
+    ::MenuBar1* MenuBar1 = nullptr;     // the shared menu bar, this window's
+
+    // The menu entry of that name in this window's menu bar (case ignored); nullptr when none.
+    QAction* menuItem(const QString& name) const;
+
+    // ---- event handlers
+    void cmdGo_Action();
+    // Return (not the keypad's Enter) loads the address; answers false so the key reaches the field.
+    bool txtURL_KeyDown(int key);
+    bool txtSearch_KeyDown(int key);
+    void cmdSearch_Action();
+    // True cancels the load.
+    bool HTMLViewer1_CancelLoad(const QString& url, bool isMainFrame = true);
+    void HTMLViewer1_DocumentBegin(const QString& url);
+    void HTMLViewer1_TitleChanged(const QString& title);
+    void HTMLViewer1_StatusChanged(const QString& text);
+    // The viewer that receives a pop-up, or nullptr to refuse it.
+    platform::HTMLViewer* HTMLViewer1_NewWindow();
+    void timKiosk_Action();
+
+    // ---- operations
+    // Sets the title: program title, " | ", the "User" caption, ": ", the current user.
+    void setCaption();
+    // Called by the translation of "FRMMAIN".
+    void initListColumns();
+    // Loads the search address followed by the search field's words.
+    void doSearch();
+    // Appends one site to the current user's stored list; false when the list could not be stored.
+    static bool AddWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
+                           bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups);
+    void AddWebsiteClick();
+    void KillFrmAdd();
+    void Settings();
+    void Sites();
+
+    // The title setCaption sets.
+    static QString captionText();
+    // The address doSearch loads for these words.
+    static QString searchAddress(const QString& words);
+    // The site-list entry AddWebsite appends (delimiters taken out of the texts).
+    static QString siteEntry(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
+                             bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups);
+
+    // How long a resize must rest before the home page is rebuilt for the new width.
+    static constexpr int kResizeSettleMs = 300;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     frmMain();
+    void createControls();
     void Event_Open();
+    void handleFormOpen();
     void Event_Close();
+    void Event_Resized();
+    void AddMenuHandlers();
 
+    QTimer* m_resizeSettle = nullptr;
     static inline QPointer<frmMain> s_instance;
 };
