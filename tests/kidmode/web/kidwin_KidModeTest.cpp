@@ -1,0 +1,424 @@
+// The Kid Mode window and its pop-ups on real WebEngine viewers, pages served by the local
+// server acting as the viewers' proxy: what loads, what is refused, what is logged.
+#include "kidwin_WebFixture.h"
+#include "../kidwin_Fixture.h"
+
+#include "kidmode/ExitPassword.h"
+#include "kidmode/Toolbar2.h"
+#include "kidmode/frmBrowser.h"
+#include "kidmode/frmNewBrowser.h"
+#include "mainwindow/frmMain.h"
+#include "platform/HTMLViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using platform::HTMLViewer;
+
+namespace {
+
+const QString kKids = QStringLiteral("http://kids.test/index.html");
+const QString kPops = QStringLiteral("http://pops.test/index.html");
+
+QByteArray linkPage(const QByteArray& href, const QByteArray& extra = {})
+{
+    return "<a id='go' href='" + href + "'>go</a>" + extra;
+}
+
+} // namespace
+
+class KidwinKidMode : public KidwinTest {
+protected:
+    LocalHttpServer& srv = kidwinServer();
+    QStringList completed, cancelled;
+    QPointer<frmBrowser> kid;
+
+    void SetUp() override
+    {
+        KidwinTest::SetUp();
+        srv.clearRequests();
+        QImage pic(40, 30, QImage::Format_RGB32);
+        pic.fill(Qt::blue);
+        const QString picPath = dataFolder() + QStringLiteral("/site.png");
+        QDir().mkpath(dataFolder());
+        ASSERT_TRUE(pic.save(picPath));
+        setPref(QStringLiteral("DefaultSiteList"),
+                QStringLiteral("Kids|%1|True|True|True|True|True|saved,%3|False*^*"
+                               "Pops|%2|True|True|True|True|True|saved,%3|True*^*")
+                    .arg(kKids, kPops, picPath));
+        setPref(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
+        modKidBrowser::aAdServers << QStringLiteral("ads.test");
+
+        srv.route("/index.html", kidwinPage(linkPage("http://other.test/page.html",
+                                                     "<img src='http://ads.test/banner.gif'>"), "Kids"), "kids.test");
+        srv.route("/next.html", kidwinPage("next", "Next"), "kids.test");
+        HttpResponse redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", "http://bad.test/x.html"}};
+        srv.route("/redirect.html", redirect, "kids.test");
+        srv.route("/frames.html", kidwinPage("<iframe src='data:text/html,<p>inner</p>'></iframe>"
+                                             "<iframe src='http://bad.test/frame.html'></iframe>"), "kids.test");
+        srv.route("/index.html", kidwinPage("pops"), "pops.test");
+        srv.route("/popup.html", kidwinPage("a pop-up", "Pop"), "pops.test");
+        srv.fallback([](const HttpRequest&) { return kidwinPage("anything"); });
+    }
+
+    void TearDown() override
+    {
+        if (frmBrowser::existing())
+            modKidBrowser::FullscreenEnd();
+        for (frmNewBrowser* p : frmNewBrowser::openWindows())
+            p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        KidwinTest::TearDown();
+    }
+
+    HTMLViewer* viewer() { return kid->HTMLViewer1; }
+
+    // Enters Kid Mode and waits until the window shows its home page, the second build included.
+    void enter()
+    {
+        modKidBrowser::FullscreenStart();
+        kid = frmBrowser::existing();
+        ASSERT_TRUE(kid);
+        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) { completed << u; });
+        QObject::connect(viewer(), &HTMLViewer::LoadCancelled, [this](const QString& u, bool) { cancelled << u; });
+        ASSERT_TRUE(kidwinWaitFor([&] { return !kid->Timer1->isActive(); }, 5000));
+        ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isHomePage(completed.last()); }));
+        completed.clear();
+    }
+
+    // Loads url as a child's click would start it and waits for it to finish or be cancelled.
+    void load(const QString& url)
+    {
+        const qsizetype done = completed.size(), refused = cancelled.size();
+        viewer()->loadURL(url);
+        ASSERT_TRUE(kidwinWaitFor([&] { return completed.size() > done || cancelled.size() > refused; })) << qPrintable(url);
+    }
+
+    void clickLink(HTMLViewer* v, const char* id = "go")
+    {
+        v->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)));
+    }
+
+    bool logHas(const QString& line) const { return logLines().contains(line); }
+    // Requests for one page (the viewer also asks each host for its icon).
+    qsizetype pageRequests(const QByteArray& host, const QByteArray& path) const
+    {
+        const QList<HttpRequest> all = srv.requestsFor(host);
+        return std::count_if(all.begin(), all.end(), [&](const HttpRequest& r) { return r.path == path; });
+    }
+    QString blocked(const char* key, const QString& url) const
+    {
+        return QStringLiteral("Blocked - ") + modLanguages::getCaption(QLatin1String(key)) + QLatin1Char('\t') + url;
+    }
+};
+
+TEST_F(KidwinKidMode, EnteringShowsTheFullScreenWindowAndHidesTheMainWindow)
+{
+    enter();
+    EXPECT_TRUE(kid->isFullScreen());
+    EXPECT_FALSE(frmMain::instance()->isVisible());
+    EXPECT_EQ(kid->windowTitle(), modTessaro::rbProgName);
+    EXPECT_TRUE(logHas(QStringLiteral("Status\tStarted browsing")));
+    EXPECT_TRUE(logHas(QStringLiteral("Status\tUser: Default")));
+    // The viewer spans from below the picture buttons to the bottom edge; the status strip is on top.
+    EXPECT_EQ(viewer()->y(), 56);
+    EXPECT_EQ(viewer()->geometry().bottom(), kid->height() - 1);
+    EXPECT_EQ(kid->txtStatus->geometry(), QRect(0, kid->height() - 18, kid->width(), 18));
+    for (QToolButton* b : {kid->cmdBack, kid->cmdForward, kid->cmdHome, kid->cmdExit})
+        EXPECT_TRUE(b->isVisible()) << qPrintable(b->objectName());
+    // Only the end of Kid Mode closes the window.
+    EXPECT_FALSE(kid->close());
+    EXPECT_EQ(modKidBrowser::aURLS, QStringList{QString()});
+    if (qEnvironmentVariableIsSet("KIDWIN_SHOT"))
+        kid->grab().save(qEnvironmentVariable("KIDWIN_SHOT"));
+}
+
+TEST_F(KidwinKidMode, AllowedPageLoadsIsLoggedAndRecorded)
+{
+    enter();
+    load(kKids);
+    EXPECT_EQ(completed.last(), kKids);
+    EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + kKids));
+    EXPECT_EQ(kid->currURL, kKids);
+    EXPECT_EQ(modKidBrowser::aURLS.last(), kKids);
+    EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::currPage == QLatin1String("Kids"); }, 5000));
+    EXPECT_EQ(pageRequests("kids.test", "/index.html"), 1);
+}
+
+TEST_F(KidwinKidMode, LinkOutsideTheListIsCancelledLoggedAndBeeped)
+{
+    enter();
+    load(kKids);
+    clickLink(viewer());
+    ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(QStringLiteral("http://other.test/page.html")); }));
+    EXPECT_TRUE(logHas(blocked("MSG_RULE05", QStringLiteral("http://other.test/page.html"))));
+    EXPECT_EQ(seams->beeps, 1);
+    EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
+    EXPECT_EQ(viewer()->currentURL(), kKids);
+}
+
+TEST_F(KidwinKidMode, PagesNotWorthTheHistoryAreStillJudged)
+{
+    enter();
+    const QString urls[] = {
+        QStringLiteral("http://other.test/page"),
+        QStringLiteral("http://other.test/default.aspx"),
+        QStringLiteral("http://averyverylongname.other.test/page.html"),
+    };
+    for (const QString& url : urls) {
+        load(url);
+        EXPECT_EQ(cancelled.last(), url);
+        EXPECT_TRUE(logHas(blocked("MSG_RULE05", url))) << qPrintable(url);
+    }
+    EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
+    EXPECT_TRUE(srv.requestsFor("averyverylongname.other.test").isEmpty());
+    EXPECT_EQ(seams->beeps, 3);
+    // An unworthy page of an allowed site loads without a log line and without a history entry.
+    load(QStringLiteral("http://kids.test/about"));
+    EXPECT_EQ(completed.last(), QStringLiteral("http://kids.test/about"));
+    EXPECT_FALSE(logHas(QStringLiteral("Allowed\thttp://kids.test/about")));
+    EXPECT_FALSE(modKidBrowser::aURLS.contains(QStringLiteral("http://kids.test/about")));
+}
+
+TEST_F(KidwinKidMode, OtherSchemesAreRefusedInFramesToo)
+{
+    enter();
+    const QString urls[] = {
+        QStringLiteral("data:text/html,<b>hi</b>"),
+        QStringLiteral("javascript:document.title='x'"),
+        QStringLiteral("file:///etc/hostname"),
+    };
+    for (const QString& url : urls) {
+        modKidBrowser::sCancelReason = QStringLiteral("stale");
+        load(url);
+        // The viewer hands over the address in its encoded form.
+        EXPECT_TRUE(cancelled.last() == url || cancelled.last() == QUrl(url).toString(QUrl::FullyEncoded)) << qPrintable(url);
+        EXPECT_TRUE(logHas(blocked("MSG_RULE05", cancelled.last()))) << qPrintable(url);
+    }
+    EXPECT_TRUE(modKidBrowser::isHomePage(viewer()->currentURL()));
+
+    load(QStringLiteral("http://kids.test/frames.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(QStringLiteral("http://bad.test/frame.html")); }));
+    EXPECT_TRUE(std::any_of(cancelled.begin(), cancelled.end(), [](const QString& u) { return u.startsWith(QLatin1String("data:")); }));
+    EXPECT_TRUE(srv.requestsFor("bad.test").isEmpty());
+}
+
+TEST_F(KidwinKidMode, RedirectToAForbiddenHostIsRefused)
+{
+    enter();
+    load(QStringLiteral("http://kids.test/redirect.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(QStringLiteral("http://bad.test/x.html")); }));
+    EXPECT_TRUE(logHas(blocked("MSG_RULE05", QStringLiteral("http://bad.test/x.html"))));
+    kidwinSettle(200);
+    EXPECT_TRUE(srv.requestsFor("bad.test").isEmpty());
+}
+
+TEST_F(KidwinKidMode, AdServerPictureNeverReachesTheServer)
+{
+    enter();
+    load(kKids);
+    ASSERT_TRUE(kidwinWaitFor([&] { return srv.requestsFor("kids.test").size() >= 1; }));
+    kidwinSettle(300);
+    EXPECT_TRUE(srv.requestsFor("ads.test").isEmpty());
+    // Silently: no log line and no beep.
+    EXPECT_EQ(seams->beeps, 0);
+    for (const QString& line : logLines())
+        EXPECT_FALSE(line.contains(QLatin1String("ads.test"))) << qPrintable(line);
+    // A navigation to it is dropped just as silently.
+    load(QStringLiteral("http://ads.test/page.html"));
+    EXPECT_EQ(seams->beeps, 0);
+    EXPECT_TRUE(srv.requestsFor("ads.test").isEmpty());
+}
+
+TEST_F(KidwinKidMode, PopupRefusedWhereTheSiteForbidsIt)
+{
+    enter();
+    load(kKids);
+    viewer()->page()->runJavaScript(QStringLiteral("window.open('http://kids.test/next.html')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return seams->beeps == 1; }));
+    EXPECT_TRUE(logHas(blocked("MSG_RULE06", kKids)));
+    EXPECT_TRUE(frmNewBrowser::openWindows().isEmpty());
+    kidwinSettle(200);
+    EXPECT_EQ(pageRequests("kids.test", "/next.html"), 0);
+}
+
+TEST_F(KidwinKidMode, PopupAllowedOpensAFilteredWindow)
+{
+    enter();
+    load(kPops);
+    viewer()->page()->runJavaScript(QStringLiteral("window.open('http://pops.test/popup.html')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().size() == 1; }));
+    QPointer<frmNewBrowser> pop = frmNewBrowser::openWindows().first();
+    EXPECT_TRUE(pop->isVisible());
+    ASSERT_TRUE(kidwinWaitFor([&] { return pop->windowTitle() == QLatin1String("Pop"); }));
+    EXPECT_FALSE(pop->bFirstPage);
+    EXPECT_TRUE(logHas(QStringLiteral("Allowed\thttp://pops.test/popup.html")));
+
+    // Inside the pop-up a refused page is cancelled, the window stays, and no further window opens.
+    QStringList popCancelled;
+    QObject::connect(pop->HTMLViewer1, &HTMLViewer::LoadCancelled, [&](const QString& u, bool) { popCancelled << u; });
+    pop->HTMLViewer1->loadURL(QStringLiteral("http://other.test/x.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !popCancelled.isEmpty(); }));
+    EXPECT_TRUE(logHas(blocked("MSG_RULE05", QStringLiteral("http://other.test/x.html"))));
+    pop->HTMLViewer1->page()->runJavaScript(QStringLiteral("window.open('http://pops.test/popup.html')"));
+    kidwinSettle(500);
+    EXPECT_TRUE(pop);
+    EXPECT_EQ(frmNewBrowser::openWindows().size(), 1);
+    EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
+}
+
+TEST_F(KidwinKidMode, PopupWhoseFirstPageIsRefusedCloses)
+{
+    enter();
+    load(kPops);
+    viewer()->page()->runJavaScript(QStringLiteral("window.open('http://other.test/x.html')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return logHas(blocked("MSG_RULE05", QStringLiteral("http://other.test/x.html"))); }));
+    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().isEmpty(); }));
+    EXPECT_EQ(seams->beeps, 1);
+    EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
+}
+
+TEST_F(KidwinKidMode, TimeLimitShowsTheTimeOutPageAndClosesPopups)
+{
+    setPref(QStringLiteral("DefaultchkTimeout"), QStringLiteral("true"));
+    setPref(QStringLiteral("DefaulttxtTimeout"), QStringLiteral("1"));
+    enter();
+    load(kPops);
+    viewer()->page()->runJavaScript(QStringLiteral("window.open('http://pops.test/popup.html')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().size() == 1; }));
+
+    now = now.addSecs(59);
+    kid->timTimeout_Action();
+    EXPECT_FALSE(modKidBrowser::bTimeout);
+    now = now.addSecs(1);
+    // The window's own one-second timer finds the limit.
+    ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::bTimeout; }, 3000));
+    EXPECT_FALSE(kid->timTimeout->isActive());
+    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isTimeoutPage(completed.last()); }));
+    EXPECT_TRUE(logHas(QStringLiteral("Status\tTime limit reached")));
+    EXPECT_TRUE(logHas(QStringLiteral("Status\tTotal time browsing: 1 Minutes")));
+    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().isEmpty(); }, 2500));
+
+    // Now nothing but the time-out page loads: not a site, not Home, not a page named like it.
+    srv.clearRequests();
+    load(kKids);
+    EXPECT_EQ(cancelled.last(), kKids);
+    kid->handleClick(QStringLiteral("tiHome"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.size() >= 2 && modKidBrowser::isHomePage(cancelled.last()); }));
+    load(QStringLiteral("http://kids.test/kbtimeout.html"));
+    EXPECT_EQ(cancelled.last(), QStringLiteral("http://kids.test/kbtimeout.html"));
+    EXPECT_TRUE(srv.requests().isEmpty());
+    EXPECT_TRUE(modKidBrowser::isTimeoutPage(viewer()->currentURL()));
+    // The Exit command still works.
+    kid->handleClick(QStringLiteral("tiExit"));
+    EXPECT_FALSE(frmBrowser::existing());
+}
+
+TEST_F(KidwinKidMode, LeavingWithoutPassword)
+{
+    setPref(QStringLiteral("DefaultchkPassword"), QStringLiteral("1"));
+    ExitPassword::store(QStringLiteral("Secret"));
+    enter();
+    now = now.addSecs(150);
+    kid->handleClick(QStringLiteral("TIEXIT"));
+    EXPECT_FALSE(frmBrowser::existing());
+    EXPECT_TRUE(kidwinWaitFor([&] { return !kid; }, 3000));
+    EXPECT_TRUE(frmMain::instance()->isVisible());
+    EXPECT_TRUE(modKidBrowser::bTimeout);
+    EXPECT_TRUE(logHas(QStringLiteral("Status\tKide Mode window closed")));
+    EXPECT_TRUE(logHas(QStringLiteral("Status\tOpen: 2 Minutes")));
+    EXPECT_EQ(modKidBrowser::aURLS, QStringList{QString()});
+    EXPECT_TRUE(seams->messages.isEmpty());
+}
+
+TEST_F(KidwinKidMode, LeavingWithThePasswordPanel)
+{
+    setPref(QStringLiteral("DefaultchkPassword"), QStringLiteral("TRUE"));
+    ExitPassword::store(QStringLiteral("Secret"));
+    enter();
+    load(kKids);
+    kid->cmdExit->click();
+    ASSERT_TRUE(frmBrowser::existing());
+    EXPECT_TRUE(kid->rPass->isVisible());
+    EXPECT_FALSE(viewer()->isVisible());
+    EXPECT_TRUE(kid->txtPass->text().isEmpty());
+    if (qEnvironmentVariableIsSet("KIDWIN_SHOT"))
+        kid->grab().save(qEnvironmentVariable("KIDWIN_SHOT"));
+    const QPoint centre = kid->rPass->geometry().center();
+    EXPECT_LE(std::abs(centre.x() - kid->width() / 2), 1);
+    EXPECT_LE(std::abs(centre.y() - kid->height() / 2), 1);
+    // The panel's home page load.
+    ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isHomePage(completed.last()); }));
+
+    kid->txtPass->setText(QStringLiteral("wrong"));
+    kid->cmdOK->click();
+    EXPECT_EQ(seams->messages, QStringList{QStringLiteral("That password was not correct.")});
+    EXPECT_EQ(kid->txtPass->text(), QStringLiteral("wrong"));
+    kid->cmdCancel->click();
+    EXPECT_FALSE(kid->rPass->isVisible());
+    EXPECT_TRUE(viewer()->isVisible());
+
+    kid->handleClick(QStringLiteral("tiExit"));
+    EXPECT_TRUE(kid->txtPass->text().isEmpty());
+    kid->txtPass->setText(QStringLiteral("SECRET"));
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(kid->txtPass, &ret);
+    EXPECT_EQ(seams->messages.size(), 1);
+    EXPECT_FALSE(frmBrowser::existing());
+    EXPECT_TRUE(frmMain::instance()->isVisible());
+}
+
+TEST_F(KidwinKidMode, ToolbarCarriesTheFourCommandsTranslated)
+{
+    modLanguages::aLangData << QStringLiteral("<FRMBROWSER_tiExit>Sortir</FRMBROWSER_tiExit>");
+    enter();
+    const QList<QAction*> items = kid->Toolbar21->actions();
+    QStringList names;
+    for (QAction* a : items)
+        names << a->objectName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("tiBack"), QStringLiteral("tiForward"), QStringLiteral("tiHome"),
+                                  QStringLiteral("ToolItem1"), QStringLiteral("tiExit")}));
+    EXPECT_TRUE(items.at(3)->isSeparator());
+    EXPECT_EQ(kid->Toolbar21->tiBack->text(), QStringLiteral("Back"));
+    EXPECT_EQ(kid->Toolbar21->tiExit->text(), QStringLiteral("Sortir"));
+
+    // Back and forward move through the shared history with this window's viewer.
+    load(kKids);
+    load(QStringLiteral("http://kids.test/next.html"));
+    kid->Toolbar21->tiBack->trigger();
+    ASSERT_TRUE(kidwinWaitFor([&] { return completed.last() == kKids; }));
+    kid->Toolbar21->tiForward->trigger();
+    ASSERT_TRUE(kidwinWaitFor([&] { return completed.last() == QLatin1String("http://kids.test/next.html"); }));
+    EXPECT_EQ(modKidBrowser::aURLS, (QStringList{QString(), kKids, QStringLiteral("http://kids.test/next.html")}));
+
+    kid->Toolbar21->tiExit->trigger();
+    EXPECT_FALSE(frmBrowser::existing());
+}
+
+TEST_F(KidwinKidMode, KioskLockOnlyWhereItCanGrab)
+{
+    setPref(QStringLiteral("DefaultchkKiosk"), QString());
+    setPref(QStringLiteral("DefaultchkKiosk"), QStringLiteral("-1"));
+    enter();
+    EXPECT_TRUE(platform::KioskLock::isLocked());
+    EXPECT_EQ(platform::KioskLock::lockedWindow(), kid.data());
+    // The offscreen platform grabs no keyboard and says so through the status.
+    ASSERT_EQ(seams->messages, QStringList{QStringLiteral("SetSystemUIMode failed. Error code: 1")});
+    EXPECT_EQ(modKidBrowser::UIMode, 3);
+    modKidBrowser::QueryFullscreenEnd();
+    EXPECT_FALSE(platform::KioskLock::isLocked());
+    EXPECT_EQ(seams->messages.size(), 1);
+    EXPECT_FALSE(frmBrowser::existing());
+}
