@@ -29,6 +29,12 @@ struct ViewerLog {
 class KidwinViewer : public TempDataHome {
 protected:
     LocalHttpServer& srv = kidwinServer();
+    // Requests for one page (the viewer also asks each host for its icon).
+    qsizetype pageRequests(const QByteArray& host, const QByteArray& path) const
+    {
+        const QList<HttpRequest> all = srv.requestsFor(host);
+        return std::count_if(all.begin(), all.end(), [&](const HttpRequest& r) { return r.path == path; });
+    }
     void SetUp() override
     {
         TempDataHome::SetUp();
@@ -51,7 +57,7 @@ TEST_F(KidwinViewer, LoadsThroughProxyAndReportsEvents)
     EXPECT_EQ(asked, QStringList{QStringLiteral("http://site.test/a.html")});
     EXPECT_EQ(log.begun, QStringList{QStringLiteral("http://site.test/a.html")});
     EXPECT_TRUE(kidwinWaitFor([&] { return log.titles.contains(QStringLiteral("Title A")); }, 5000));
-    EXPECT_EQ(srv.requestsFor("site.test").size(), 1);
+    EXPECT_EQ(pageRequests("site.test", "/a.html"), 1);
 }
 
 TEST_F(KidwinViewer, CancelStopsFramesAndRedirects)
@@ -96,7 +102,7 @@ TEST_F(KidwinViewer, BlockerDropsSubresourcesSilently)
     v.setRequestBlocker([](const QUrl& u) { return u.host() == QLatin1String("ads.example"); });
     v.loadURL(QStringLiteral("http://site.test/p.html"));
     ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
-    ASSERT_TRUE(kidwinWaitFor([&] { return srv.requestsFor("site.test").size() >= 2; }, 5000));
+    ASSERT_TRUE(kidwinWaitFor([&] { return pageRequests("site.test", "/ok.gif") == 1; }, 5000));
     EXPECT_TRUE(srv.requestsFor("ads.example").isEmpty());
     EXPECT_TRUE(log.cancelled.isEmpty());
 }
@@ -139,7 +145,7 @@ TEST_F(KidwinViewer, NoHandlerRefusesNewWindows)
                             [&](const QVariant&) { ran = true; });
     ASSERT_TRUE(kidwinWaitFor([&] { return ran; }, 5000));
     kidwinSettle(500);
-    EXPECT_EQ(srv.requestsFor("site.test").size(), 1);
+    EXPECT_EQ(pageRequests("site.test", "/popup.html"), 0);
 }
 
 TEST_F(KidwinViewer, JavascriptAddressGoesToTheHandler)
