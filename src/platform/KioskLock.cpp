@@ -1,6 +1,7 @@
 #include "platform/KioskLock.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
@@ -92,7 +93,14 @@ int KioskLock::lock(QWidget* window)
     window->activateWindow();
     if (!guard->grabKeyboard)
         return NotLockable;
-    if (!guard->grab(window->windowHandle()))
+    // X refuses a grab on a window that is not mapped yet: give a window just shown a moment.
+    QWindow* handle = window->windowHandle();
+    QDeadlineTimer deadline(1000);
+    while (handle && !handle->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!guard || guard->window != window)
+        return NoWindow;
+    if (!guard->grab(handle))
         return GrabRefused;
     return Ok;
 }

@@ -415,10 +415,14 @@ TEST_F(KidwinKidMode, KioskLockOnlyWhereItCanGrab)
     EXPECT_TRUE(platform::KioskLock::isLocked());
     EXPECT_EQ(platform::KioskLock::lockedWindow(), kid.data());
     // The offscreen platform grabs no keyboard and says so through the status.
-    ASSERT_EQ(seams->messages, QStringList{QStringLiteral("SetSystemUIMode failed. Error code: 1")});
+    const QStringList expected = platform::KioskLock::canGrabKeyboard()
+        ? QStringList() : QStringList{QStringLiteral("SetSystemUIMode failed. Error code: 1")};
+    ASSERT_EQ(seams->messages, expected);
+    EXPECT_TRUE(kid->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(kid->close());
     EXPECT_EQ(modKidBrowser::UIMode, 3);
     modKidBrowser::QueryFullscreenEnd();
     EXPECT_FALSE(platform::KioskLock::isLocked());
-    EXPECT_EQ(seams->messages.size(), 1);
+    EXPECT_EQ(seams->messages, expected);
     EXPECT_FALSE(frmBrowser::existing());
 }
