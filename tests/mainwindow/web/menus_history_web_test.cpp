@@ -1,0 +1,101 @@
+// Back, Forward and Home from the menu bar and the toolbar move the main window's viewer through
+// the shared history and to the generated home page.
+#include "../../kidmode/web/kidwin_WebFixture.h"
+
+#include "support/SeamRecorder.h"
+
+#include "kidmode/modKidBrowser.h"
+#include "mainwindow/MainCommands.h"
+#include "mainwindow/MenuBar1.h"
+#include "mainwindow/Toolbar1.h"
+#include "platform/HTMLViewer.h"
+#include "sites/modDefaults.h"
+#include "sites/modGlobals.h"
+#include "startup/modTessaro.h"
+#include "startup/modVaultmere.h"
+
+namespace {
+
+class MenusHistoryWeb : public TempDataHome {
+protected:
+    void SetUp() override
+    {
+        TempDataHome::SetUp();
+        modTessaro::rbProgName = QStringLiteral("Wimblo");
+        modVaultmere::setPrefsPath();
+        modVaultmere::createDatabase();
+        modDefaults::strDefaultWebsites = modDefaults::defaultWebsites();
+        modKidBrowser::LoadPages();
+        modKidBrowser::aURLS.clear();
+        modKidBrowser::iCurrentPage = 0;
+        modKidBrowser::bAddPage = true;
+        modKidBrowser::setCaptionHook = nullptr;
+        kidwinServer().route("/one", kidwinPage("one", "One"), "menus-history.test");
+        kidwinServer().route("/two", kidwinPage("two", "Two"), "menus-history.test");
+
+        viewer = std::make_unique<platform::HTMLViewer>();
+        viewer->resize(800, 600);
+        viewer->show();
+        QObject::connect(viewer.get(), &platform::HTMLViewer::DocumentComplete,
+                         [this](const QString& url) { completed << url; });
+        MainCommands::resetOperations();
+        MainCommands::setViewerProvider([this] { return viewer.get(); });
+    }
+    void TearDown() override
+    {
+        MainCommands::resetOperations();
+        viewer.reset();
+        modKidBrowser::aURLS.clear();
+        modKidBrowser::iCurrentPage = 0;
+        modKidBrowser::bAddPage = true;
+        modGlobals::bLoadingHomePage = false;
+        TempDataHome::TearDown();
+    }
+
+    // Runs the command and waits for the page it shows; "" when nothing loads within a while.
+    QString shownAfter(const std::function<void()>& command, int waitMs = 15000)
+    {
+        completed.clear();
+        command();
+        kidwinWaitFor([this] { return !completed.isEmpty(); }, waitMs);
+        return completed.isEmpty() ? QString() : completed.last();
+    }
+
+    std::unique_ptr<platform::HTMLViewer> viewer;
+    QStringList completed;
+    SeamRecorder seams;
+};
+
+} // namespace
+
+TEST_F(MenusHistoryWeb, MenuAndToolbarWalkTheSharedHistory)
+{
+    const QString one = QStringLiteral("http://menus-history.test/one");
+    const QString two = QStringLiteral("http://menus-history.test/two");
+    modKidBrowser::aURLS = {QString(), one, two};
+    modKidBrowser::iCurrentPage = 2;
+    MenuBar1 bar;
+    Toolbar1 tools;
+
+    EXPECT_EQ(shownAfter([&] { bar.item(QStringLiteral("mnuBack"))->trigger(); }), one);
+    EXPECT_EQ(shownAfter([&] { tools.tiForward->trigger(); }), two);
+    // Forward from the last entry stays there and loads nothing.
+    EXPECT_TRUE(shownAfter([&] { bar.item(QStringLiteral("mnuForward"))->trigger(); }, 1500).isEmpty());
+    EXPECT_EQ(modKidBrowser::iCurrentPage, 2);
+
+    EXPECT_EQ(shownAfter([&] { tools.tiBack->trigger(); }), one);
+    // Back onto the empty first entry shows the generated home page.
+    EXPECT_TRUE(shownAfter([&] { tools.tiBack->trigger(); }).contains(QLatin1String("kbhomepage.html")));
+    EXPECT_EQ(modKidBrowser::iCurrentPage, 0);
+}
+
+TEST_F(MenusHistoryWeb, HomeShowsTheGeneratedHomePageAlsoWithAnEmptyHistory)
+{
+    MenuBar1 bar;
+    Toolbar1 tools;
+    EXPECT_TRUE(shownAfter([&] { bar.item(QStringLiteral("mnuHome"))->trigger(); }).contains(QLatin1String("kbhomepage.html")));
+    EXPECT_TRUE(shownAfter([&] { tools.tiHome->trigger(); }).contains(QLatin1String("kbhomepage.html")));
+    modKidBrowser::aURLS.clear();
+    modKidBrowser::iCurrentPage = 0;
+    EXPECT_TRUE(shownAfter([&] { bar.item(QStringLiteral("mnuBack"))->trigger(); }).contains(QLatin1String("kbhomepage.html")));
+}
