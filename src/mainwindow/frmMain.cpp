@@ -235,9 +235,9 @@ void frmMain::AddMenuHandlers()
         frmMain* w = existing();
         return w ? w->HTMLViewer1 : nullptr;
     });
-    MainCommands::setOperation(MainCommands::opAddWebsiteClick, [] { frmMain::instance()->AddWebsiteClick(); });
-    MainCommands::setOperation(MainCommands::opSettings, [] { frmMain::instance()->Settings(); });
-    MainCommands::setOperation(MainCommands::opSites, [] { frmMain::instance()->Sites(); });
+    MainCommands::setOperation(MainCommands::opAddWebsiteClick, &frmMain::AddWebsiteClick);
+    MainCommands::setOperation(MainCommands::opSettings, &frmMain::Settings);
+    MainCommands::setOperation(MainCommands::opSites, &frmMain::Sites);
     // The home page's builds and the translation of "FRMMAIN" refresh the title.
     modKidBrowser::setCaptionHook = [] {
         if (frmMain* w = existing())
@@ -411,6 +411,11 @@ void frmMain::HTMLViewer1_TitleChanged(const QString& title)
 
 void frmMain::HTMLViewer1_StatusChanged(const QString& text)
 {
+    // Chromium reports an empty status at every navigation although nothing was shown; only a
+    // real change (a link hovered, or left) replaces the line, else the preview would vanish.
+    if (text == m_viewerStatus)
+        return;
+    m_viewerStatus = text;
     txtStatus->setText(text);
 }
 

@@ -71,10 +71,12 @@ public:
     // Appends one site to the current user's stored list; false when the list could not be stored.
     static bool AddWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                            bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups);
-    void AddWebsiteClick();
-    void KillFrmAdd();
-    void Settings();
-    void Sites();
+    // Shows the add-a-website window filled from the page last begun here; KillFrmAdd closes it.
+    static void AddWebsiteClick();
+    static void KillFrmAdd();
+    // Show the settings window and the site-list editor (not modal).
+    static void Settings();
+    static void Sites();
 
     // The title setCaption sets.
     static QString captionText();
@@ -102,5 +104,6 @@ private:
     void AddMenuHandlers();
 
     QTimer* m_resizeSettle = nullptr;
+    QString m_viewerStatus;  // the viewer's last status text
     static inline QPointer<frmMain> s_instance;
 };
