@@ -2,6 +2,7 @@
 #include "kidwin_WebFixture.h"
 #include "platform/HTMLViewer.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 using platform::HTMLViewer;
@@ -99,12 +100,18 @@ TEST_F(KidwinViewer, BlockerDropsSubresourcesSilently)
     HTMLViewer v;
     v.show();
     ViewerLog log(v);
-    v.setRequestBlocker([](const QUrl& u) { return u.host() == QLatin1String("ads.example"); });
+    // The blocker reads the program's own state, so it must run on the main thread.
+    bool offThread = false;
+    v.setRequestBlocker([&](const QUrl& u) {
+        offThread = offThread || QThread::currentThread() != qApp->thread();
+        return u.host() == QLatin1String("ads.example");
+    });
     v.loadURL(QStringLiteral("http://site.test/p.html"));
     ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
     ASSERT_TRUE(kidwinWaitFor([&] { return pageRequests("site.test", "/ok.gif") == 1; }, 5000));
     EXPECT_TRUE(srv.requestsFor("ads.example").isEmpty());
     EXPECT_TRUE(log.cancelled.isEmpty());
+    EXPECT_FALSE(offThread);
 }
 
 TEST_F(KidwinViewer, NewWindowGoesToTheHandlersViewer)
