@@ -172,7 +172,8 @@ void frmMain::createControls()
 
     // Children of the frame: the table's window coordinates less the frame's own left edge.
     const int fx = 20;
-    lblURL = frame->place(new QLabel(QStringLiteral("URL:"), frame), 20 - fx, 11, 55, 20, AnchorArea::Left | AnchorArea::Top);
+    // The caption may run up to the address field: translations are longer than "URL:".
+    lblURL = frame->place(new QLabel(QStringLiteral("URL:"), frame), 20 - fx, 11, 65, 20, AnchorArea::Left | AnchorArea::Top);
     lblURL->setObjectName(QStringLiteral("lblURL"));
     cmdGo = frame->place(new QPushButton(QStringLiteral("Go"), frame), 435 - fx, 10, 80, 22, AnchorArea::Right);
     cmdGo->setObjectName(QStringLiteral("cmdGo"));

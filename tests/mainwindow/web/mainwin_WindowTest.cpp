@@ -182,6 +182,32 @@ TEST_F(MainwinWindow, OpensWithItsControlsTheDefaultSitesAndTitle)
     EXPECT_TRUE(main->isVisible());
 }
 
+TEST_F(MainwinWindow, OpensTranslatedInEveryPackagedLanguage)
+{
+    const QStringList languages = modLanguages::ListLangs();
+    ASSERT_GE(languages.size(), 4);
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        modLanguages::aLangData.clear();
+        modLanguages::LoadLang(language);
+        main = frmMain::instance();
+        main->show();
+        EXPECT_EQ(main->windowTitle(), modTessaro::rbProgramTitle + QStringLiteral(" | ")
+                                           + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": Default"));
+        for (QWidget* w : {static_cast<QWidget*>(main->lblURL), static_cast<QWidget*>(main->cmdGo),
+                           static_cast<QWidget*>(main->cmdSearch)}) {
+            const QString text = modLanguages::getCaption(QStringLiteral("FRMMAIN_") + w->objectName());
+            ASSERT_FALSE(text.isEmpty()) << w->objectName().toStdString();
+            EXPECT_EQ(w->property("text").toString(), text);
+            // The caption fits its control (buttons have a frame).
+            const int frame = w == main->lblURL ? 0 : 8;
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(text) + frame, w->width()) << text.toStdString();
+        }
+        delete main.data();
+    }
+    modLanguages::aLangData.clear();
+}
+
 TEST_F(MainwinWindow, StartSwitchStartsKidModeHalfASecondAfterOpening)
 {
     const struct {
