@@ -114,8 +114,6 @@ QString withoutDelimiters(QString text)
     return text;
 }
 
-const QString kDefaultSearch = QStringLiteral("http://www.google.com/search?q=");
-
 } // namespace
 
 // ------------------------------------------------------------------ creation
@@ -358,10 +356,15 @@ void frmMain::cmdSearch_Action()
     doSearch();
 }
 
+QString frmMain::defaultSearchAddress()
+{
+    return QStringLiteral("http://www.google.com/search?q=");
+}
+
 QString frmMain::searchAddress(const QString& words)
 {
     // The words are percent-encoded, so "&", "#" and blanks stay part of the query.
-    return modVaultmere::getPrefsData(QStringLiteral("txtSearch"), kDefaultSearch)
+    return modVaultmere::getPrefsData(QStringLiteral("txtSearch"), defaultSearchAddress())
         + QString::fromLatin1(QUrl::toPercentEncoding(words));
 }
 

@@ -82,6 +82,8 @@ public:
     static QString captionText();
     // The address doSearch loads for these words.
     static QString searchAddress(const QString& words);
+    // The search address used while "txtSearch" is not stored.
+    static QString defaultSearchAddress();
     // The site-list entry AddWebsite appends (delimiters taken out of the texts).
     static QString siteEntry(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                              bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups);

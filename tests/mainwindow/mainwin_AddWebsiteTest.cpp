@@ -138,6 +138,7 @@ TEST_F(MainwinStore, ReportsFailureWhenTheStoreCannotBeWritten)
 TEST_F(MainwinStore, SearchAddressIsThePrefixWithTheWordsEncoded)
 {
     const QString prefix = frmMain::searchAddress(QString());
+    EXPECT_EQ(prefix, frmMain::defaultSearchAddress());
     EXPECT_TRUE(prefix.startsWith(QStringLiteral("http://")));
     EXPECT_TRUE(prefix.endsWith(QStringLiteral("/search?q=")));
     EXPECT_EQ(frmMain::searchAddress(QStringLiteral("a b&c#d/é")), prefix + QStringLiteral("a%20b%26c%23d%2F%C3%A9"));
