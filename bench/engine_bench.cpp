@@ -128,9 +128,9 @@ void makeSites(int n)
 // 2: refused, no site of the domain.
 void BM_IsWebsiteAccepted(benchmark::State& state)
 {
-    makeSites(1000);
+    makeSites(int(state.range(1)));
     const QString urls[] = {QStringLiteral("http://shop.wanted.com/kids/games/a.html"),
-                            QStringLiteral("http://www.site999.com/kids/games/"),
+                            QStringLiteral("http://www.site%1.com/kids/games/").arg(state.range(1) - 2),
                             QStringLiteral("http://www.elsewhere.org/index.html")};
     const QString& url = urls[state.range(0)];
     const bool want = state.range(0) != 2;
@@ -139,7 +139,10 @@ void BM_IsWebsiteAccepted(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(modKidBrowser::isWebsiteAccepted(url));
 }
-BENCHMARK(BM_IsWebsiteAccepted)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsWebsiteAccepted)
+    ->ArgsProduct({{0, 1, 2}, {1000}})
+    ->Args({2, 2})   // the fixed cost: the same refusal with a list of two sites
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MakeHomePage(benchmark::State& state)
 {

@@ -1,11 +1,13 @@
 // The page-load judges: site rules, worthiness, ad servers, pop-ups, the refusal beep and the
 // recognition of the program's own generated pages.
 #include "kidmode/modKidBrowser.h"
+#include "kidmode/modKidBrowser_p.h"
 
 #include "localization/modLanguages.h"
 #include "platform/Seams.h"
 #include "sites/modGlobals.h"
 #include "startup/PackagedItems.h"
+#include "startup/modTessaro.h"
 #include "startup/modUsefulFunctions.h"
 #include "startup/modVaultmere.h"
 
@@ -14,6 +16,8 @@
 #include <QHash>
 #include <QSet>
 #include <QUrl>
+
+#include <unordered_set>
 
 using namespace modUsefulFunctions;
 
@@ -37,9 +41,65 @@ bool isWebAddress(const QString& url)
         || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
+namespace {
+// Where the host of an address starts and ends: after the first "://" (or at the start), up to
+// a second "://" or the first "/" after it.
+void hostRange(QStringView url, qsizetype& start, qsizetype& end)
+{
+    static const QString sep = QStringLiteral("://");
+    start = url.indexOf(sep);
+    end = url.size();
+    if (start >= 0) {
+        start += sep.size();
+        const qsizetype second = url.indexOf(sep, start);
+        if (second >= 0)
+            end = second;
+    } else {
+        start = 0;
+    }
+    const qsizetype slash = url.indexOf(QLatin1Char('/'), start);
+    if (slash >= 0 && slash < end)
+        end = slash;
+}
+} // namespace
+
+// The host less its first label when it has three or more: getURLDomain's answer without a copy.
+QStringView domainOf(QStringView url)
+{
+    qsizetype start, end;
+    hostRange(url, start, end);
+    QStringView host = url.mid(start, end - start);
+    const qsizetype firstDot = host.indexOf(QLatin1Char('.'));
+    if (firstDot >= 0 && host.indexOf(QLatin1Char('.'), firstDot + 1) >= 0)
+        host = host.mid(firstDot + 1);
+    return host;
+}
+
+// getURLBase of an address whose scheme (text before its first ":") is not empty: then the
+// base is the address up to the end of its host.
+QStringView baseOf(QStringView url)
+{
+    qsizetype start, end;
+    hostRange(url, start, end);
+    return url.left(end);
+}
+
+namespace {
+
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(QStringView v) const noexcept { return qHash(v); }
+};
+struct ViewEq {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+
 // The ad-server lookup: lower-cased entries of aAdServers, kept in step with the list.
 struct AdIndex {
-    QSet<QString> hosts;
+    std::unordered_set<QString, ViewHash, ViewEq> hosts;
     qsizetype indexed = 0;
 };
 AdIndex& adIndex()
@@ -56,9 +116,34 @@ void syncAdIndex()
         idx.indexed = 0;
     }
     if (idx.indexed == 0 && !aAdServers.isEmpty())
-        idx.hosts.reserve(aAdServers.size());
+        idx.hosts.reserve(size_t(aAdServers.size()));
     for (; idx.indexed < aAdServers.size(); ++idx.indexed)
         idx.hosts.insert(aAdServers.at(idx.indexed).toLower());
+}
+
+// getCaption of a reason key, remembered while the texts it depends on stay the same (the
+// copies share the live values' data, so any change to them shows as another data pointer).
+QString reasonCaption(const char* key)
+{
+    struct Cache {
+        QStringList langData, messages;
+        QString progName, company, caption, url;
+        QHash<const char*, QString> texts;   // keyed by the literal's address
+    };
+    static Cache c;
+    auto same = [](const auto& held, const auto& live) {
+        return held.constData() == live.constData() && held.size() == live.size();
+    };
+    if (!same(c.langData, modLanguages::aLangData) || !same(c.messages, modLanguages::aMessages)
+        || !same(c.progName, modTessaro::rbProgName) || !same(c.company, modTessaro::rbCompany)
+        || !same(c.caption, modTessaro::rbWebsiteCaption) || !same(c.url, modTessaro::rbWebsiteURL)) {
+        c = Cache{modLanguages::aLangData, modLanguages::aMessages, modTessaro::rbProgName,
+                  modTessaro::rbCompany, modTessaro::rbWebsiteCaption, modTessaro::rbWebsiteURL, {}};
+    }
+    auto it = c.texts.constFind(key);
+    if (it == c.texts.constEnd())
+        it = c.texts.insert(key, modLanguages::getCaption(QLatin1String(key)));
+    return *it;
 }
 
 bool isDataFolderFile(const QString& url, const QString& fileName)
@@ -86,22 +171,32 @@ bool isWebsiteAccepted(const QString& url)
     bool verdict = true;
     bool found = false;
     const char* reasonKey = nullptr;   // the last reason written; its text is looked up once
+    bool exact = false;                 // some record's address equals this one (letter case aside)
+    bool exactKnown = false;
     QString lower;
 
     if (isWebAddress(url)) {
         lower = url.toLower();
-        const QString domain = getURLDomain(lower);
-        const QString base = getURLBase(lower);
-        const QString dir = getURLDirectory(lower);
+        // The address parts, as views into the lower-cased copy (same answers as getURLDomain,
+        // getURLBase and getURLDirectory give for a web address).
+        const QStringView domain = domainOf(lower);
+        const QStringView base = baseOf(lower);
+        const QStringView remainder = QStringView(lower).mid(base.size());
+        const QStringView dir = remainder.size() < 2 ? QStringView(u"/") : remainder;
         const int depth = int(lower.count(QLatin1Char('/')));
         const int dirPieces = int(dir.count(QLatin1Char('/'))) + 1;
-        const QStringView lastPiece = QStringView(dir).mid(dir.lastIndexOf(QLatin1Char('/')) + 1);
+        const QStringView lastPiece = dir.mid(dir.lastIndexOf(QLatin1Char('/')) + 1);
         const size_t domainHash = qHash(domain);
+        const size_t lowerHash = qHash(lower);
 
+        // One pass serves the site loop and, when it runs to the end, the exact-address test.
+        exactKnown = true;
         for (const auto& rec : aClsWebsites) {
             if (!rec)
                 continue;
             const clsWebsite::UrlParts& p = rec->urlParts();
+            if (p.lowerHash == lowerHash && p.lower == lower)
+                exact = true;
             if (p.domainHash != domainHash || p.domain != domain)
                 continue;
             verdict = true;
@@ -124,8 +219,10 @@ bool isWebsiteAccepted(const QString& url)
                 verdict = false;
                 reasonKey = "MSG_RULE04";
             }
-            if (verdict)
+            if (verdict) {
+                exactKnown = false;   // not needed: already admitted
                 break;
+            }
         }
     }
 
@@ -134,7 +231,7 @@ bool isWebsiteAccepted(const QString& url)
         reasonKey = "MSG_RULE05";
     }
     if (reasonKey)
-        sCancelReason = modLanguages::getCaption(QLatin1String(reasonKey));
+        sCancelReason = reasonCaption(reasonKey);
 
     // The flag only says a generated page is on its way; the page itself is admitted by its
     // file address, so a flag left set can never admit some other load.
@@ -143,9 +240,10 @@ bool isWebsiteAccepted(const QString& url)
         verdict = true;
 
     // An address equal to an allowed site's own address is always admitted.
-    if (!verdict) {
-        if (lower.isEmpty())
-            lower = url.toLower();
+    if (!verdict && exactKnown)
+        verdict = exact;
+    if (!verdict && !exactKnown) {
+        lower = url.toLower();
         const size_t lowerHash = qHash(lower);
         for (const auto& rec : aClsWebsites) {
             if (!rec)
@@ -225,9 +323,14 @@ void rebuildAdServerIndex()
 bool isURLAdServer(const QString& url)
 {
     syncAdIndex();
-    if (adIndex().hosts.isEmpty())
+    if (adIndex().hosts.empty())
         return false;
-    return adIndex().hosts.contains(getURLDomain(url.toLower()));
+    const QStringView domain = domainOf(url);
+    for (const QChar ch : domain) {
+        if (ch != ch.toLower())
+            return adIndex().hosts.contains(domain.toString().toLower());
+    }
+    return adIndex().hosts.contains(domain);
 }
 
 // ------------------------------------------------------------------ pop-ups and beep
@@ -247,12 +350,12 @@ bool isWebsitePopupAllowed(const QString& url)
             continue;
         found = true;
         if (!rec->AllowPopups) {
-            sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE06"));
+            sCancelReason = reasonCaption("MSG_RULE06");
             return false;
         }
     }
     if (!found) {
-        sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE05"));
+        sCancelReason = reasonCaption("MSG_RULE05");
         return false;
     }
     return true;

@@ -10,6 +10,10 @@ int effectiveThumbSize(int stored);
 int clampChannel(int v);
 // Writes pic as a JPEG file at path in one atomic replace; false when nothing was written.
 bool saveJpeg(const QImage& pic, const QString& path);
+// The domain of an address exactly as modUsefulFunctions::getURLDomain gives it, as a view.
+QStringView domainOf(QStringView url);
+// getURLBase of an address whose scheme is not empty (a web address), as a view.
+QStringView baseOf(QStringView url);
 // A bare file name that names a file in the data folder (no folder parts, not "." or "..").
 bool usableFileName(const QString& name);
 // Text made safe inside HTML text and inside quoted attributes (both quote kinds).

@@ -3,6 +3,9 @@
 
 #include "support/SeamRecorder.h"
 
+#include "kidmode/modKidBrowser_p.h"
+#include "startup/modUsefulFunctions.h"
+
 using namespace modKidBrowser;
 
 class JudgesTest : public EngineTest {};
@@ -116,4 +119,22 @@ TEST_F(JudgesTest, RefusalBeepFollowsTheSoundSwitch)
     setPref(QStringLiteral("chkSound"), QStringLiteral("1"));
     RejectPage();
     EXPECT_EQ(rec.beeps, 2);
+}
+
+TEST_F(JudgesTest, FastDomainAgreesWithURLParts)
+{
+    const char* urls[] = {
+        "http://www.example.com/a/b.html?x=1", "http://www.example.com", "http://www.example.com/",
+        "https://example.com:8080/path/", "http://shop.example.com/a/b.html", "http://a.b.example.com/index.php#top",
+        "http://example.com?x=1", "www.example.com/a/b.html", "HTTP://WWW.Example.COM/Page.HTML",
+        "http://localhost/test", "file:///tmp/page.html", "about:blank", "", "http://example.com://b/c",
+        "://abc", "://a.b.c/d", "http://a.b.c.d.e/", "http://.../", "http://x..y/", "ftp://h.example.org://x.y.z/",
+        "a.b", "a.b.c", "/x/y.z", "http:foo/bar.html", "http:x://y.z/w", "https:/a.b.c/", "http://ads.example.net", "http://cdn.n1-2.adnet3.test/banner.js?slot=3",
+    };
+    for (const char* u : urls) {
+        const QString url = QLatin1String(u);
+        EXPECT_EQ(modKidBrowser::domainOf(url).toString(), modUsefulFunctions::getURLDomain(url)) << u;
+        if (url.indexOf(QLatin1Char(':')) > 0)   // a scheme before the first ":"
+            EXPECT_EQ(modKidBrowser::baseOf(url).toString(), modUsefulFunctions::getURLBase(url)) << u;
+    }
 }
