@@ -252,3 +252,18 @@ TEST_F(RulesTest, PopupRule)
     EXPECT_EQ(sCancelReason, QStringLiteral("Not in Allowed List"));
     EXPECT_EQ(on->URL, QStringLiteral("http://www.Example.com/"));
 }
+
+TEST_F(RulesTest, ReasonsFollowTheLoadedLanguage)
+{
+    EXPECT_FALSE(isWebsiteAccepted(QStringLiteral("http://www.example.com/")));
+    EXPECT_EQ(sCancelReason, QStringLiteral("Not in Allowed List"));
+    modLanguages::aLangData = QStringList{QStringLiteral("<MSG_RULE05>nicht in der Liste</MSG_RULE05>")};
+    EXPECT_FALSE(isWebsiteAccepted(QStringLiteral("http://www.example.com/")));
+    EXPECT_EQ(sCancelReason, QStringLiteral("Nicht in der Liste"));
+    modLanguages::aLangData[0] = QStringLiteral("<MSG_RULE05>pas permis</MSG_RULE05>");
+    EXPECT_FALSE(isWebsitePopupAllowed(QStringLiteral("http://www.example.com/")));
+    EXPECT_EQ(sCancelReason, QStringLiteral("Pas permis"));
+    modLanguages::aLangData.clear();
+    EXPECT_FALSE(isWebsiteAccepted(QStringLiteral("http://www.example.com/")));
+    EXPECT_EQ(sCancelReason, QStringLiteral("Not in Allowed List"));
+}
