@@ -106,6 +106,14 @@ QString rgb(const QColor& c)
     return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+// The body tag. Chromium reads a bgcolor attribute by the legacy colour rules, under which
+// "rgb(...)" is no colour at all, so the same colour is also given as a style.
+QString bodyTag(const QColor& c)
+{
+    return QStringLiteral("<body bgcolor=\"") + rgb(c) + QStringLiteral("\" style=\"background-color: ") + rgb(c)
+        + QStringLiteral(";\">");
+}
+
 bool isWebLink(const QString& url)
 {
     const qsizetype c = url.indexOf(QLatin1Char(':'));
@@ -358,7 +366,7 @@ QString writeHomePage(int viewerWidth)
     page += QStringLiteral("font-size: ") + QString::number(textSize) + QStringLiteral("px;") + nl;
     page += QStringLiteral("color: ") + textColour + QStringLiteral(";") + nl;
     page += styleTail(textColour, stretch);
-    page += QStringLiteral("<body bgcolor=\"") + rgb(cColor) + QStringLiteral("\">");
+    page += bodyTag(cColor);
     if (bgtype == 3 || bgtype == 2) {
         const QString picture = bgtype == 3
             ? userBackgroundFileName(user)
@@ -426,14 +434,14 @@ QString writeTimeoutPage()
     page += QStringLiteral("color: ") + textColour + QStringLiteral(";") + nl;
     page += styleTail(textColour, stretch);
     if (bgtype == 2 || bgtype == 3) {
-        page += QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\">") + nl;
+        page += bodyTag(QColor(0, 0, 0)) + nl;
         const QString picture = bgtype == 3
             ? userBackgroundFileName(user)
             : modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
         page += QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
         page += QStringLiteral("<div id=\"content\">") + nl;
     } else {
-        page += QStringLiteral("<body bgcolor=\"") + rgb(background) + QStringLiteral("\"><div id=\"content\">") + nl;
+        page += bodyTag(background) + QStringLiteral("<div id=\"content\">") + nl;
     }
     page += content;
     page += nl;

@@ -132,19 +132,19 @@ TEST_F(PagesTest, BackgroundTypes)
 
     setPref(QStringLiteral("Defaultbgtype"), QStringLiteral("3"));
     QString page = homePage();
-    EXPECT_TRUE(page.contains(QStringLiteral("<body bgcolor=\"rgb(1, 2, 3)\">\n<img src=\"Defaultbackground.jpg\" id=\"bg\" />\n<div id=\"content\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<body bgcolor=\"rgb(1, 2, 3)\" style=\"background-color: rgb(1, 2, 3);\">\n<img src=\"Defaultbackground.jpg\" id=\"bg\" />\n<div id=\"content\">")));
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Defaultbackground.jpg")));   // the repair checks chosen.png
     page = timeoutPage();
-    EXPECT_TRUE(page.contains(QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\">\n<img src=\"Defaultbackground.jpg\" id=\"bg\" />\n<div id=\"content\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\" style=\"background-color: rgb(0, 0, 0);\">\n<img src=\"Defaultbackground.jpg\" id=\"bg\" />\n<div id=\"content\">")));
 
     setPref(QStringLiteral("Defaultbgtype"), QStringLiteral("2"));
-    EXPECT_TRUE(homePage().contains(QStringLiteral("<body bgcolor=\"rgb(1, 2, 3)\">\n<img src=\"chosen.png\" id=\"bg\" />\n<div")));
-    EXPECT_TRUE(timeoutPage().contains(QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\">\n<img src=\"chosen.png\" id=\"bg\" />\n<div")));
+    EXPECT_TRUE(homePage().contains(QStringLiteral("<body bgcolor=\"rgb(1, 2, 3)\" style=\"background-color: rgb(1, 2, 3);\">\n<img src=\"chosen.png\" id=\"bg\" />\n<div")));
+    EXPECT_TRUE(timeoutPage().contains(QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\" style=\"background-color: rgb(0, 0, 0);\">\n<img src=\"chosen.png\" id=\"bg\" />\n<div")));
 
     for (const char* t : {"7", "-1"}) {
         setPref(QStringLiteral("Defaultbgtype"), QLatin1String(t));
-        EXPECT_EQ(bodyLine(homePage()), QStringLiteral("<body bgcolor=\"rgb(1, 2, 3)\"><div id=\"content\">")) << t;
-        EXPECT_EQ(bodyLine(timeoutPage()), QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\"><div id=\"content\">")) << t;
+        EXPECT_EQ(bodyLine(homePage()), QStringLiteral("<body bgcolor=\"rgb(1, 2, 3)\" style=\"background-color: rgb(1, 2, 3);\"><div id=\"content\">")) << t;
+        EXPECT_EQ(bodyLine(timeoutPage()), QStringLiteral("<body bgcolor=\"rgb(0, 0, 0)\" style=\"background-color: rgb(0, 0, 0);\"><div id=\"content\">")) << t;
     }
 
     // Type 0 (also a text that is no number): a new colour at every build, channels from 2 up.
@@ -153,8 +153,8 @@ TEST_F(PagesTest, BackgroundTypes)
     for (int i = 0; i < 5; ++i) {
         const QString body = bodyLine(homePage());
         bodies << body;
-        EXPECT_EQ(body, QStringLiteral("<body bgcolor=\"%1\"><div id=\"content\">")
-                            .arg(QStringLiteral("rgb(%1, %2, %3)").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue())));
+        const QString colour = QStringLiteral("rgb(%1, %2, %3)").arg(cColor.red()).arg(cColor.green()).arg(cColor.blue());
+        EXPECT_EQ(body, QStringLiteral("<body bgcolor=\"%1\" style=\"background-color: %1;\"><div id=\"content\">").arg(colour));
         EXPECT_GE(std::min({cColor.red(), cColor.green(), cColor.blue()}), 2);
         EXPECT_FALSE(bodyLine(timeoutPage()).contains(QStringLiteral("rgb(0, 0, 0)")));
     }
@@ -173,13 +173,13 @@ TEST_F(PagesTest, OutOfRangeValuesAreClamped)
     picture(QStringLiteral("t.jpg"), 100, 50);
     aClsWebsites = {pictured(QStringLiteral("T"), QStringLiteral("http://t.example.com/"), QStringLiteral("t.jpg"))};
     const QString page = homePage(300);
-    EXPECT_EQ(bodyLine(page), QStringLiteral("<body bgcolor=\"rgb(255, 0, 0)\"><div id=\"content\">"));
+    EXPECT_EQ(bodyLine(page), QStringLiteral("<body bgcolor=\"rgb(255, 0, 0)\" style=\"background-color: rgb(255, 0, 0);\"><div id=\"content\">"));
     EXPECT_TRUE(page.contains(QStringLiteral("color: rgb(255, 0, 0);")));
     EXPECT_TRUE(page.contains(QStringLiteral("font-size: 14px;\n")));
     EXPECT_FALSE(page.contains(QStringLiteral("display:none")));
     // Thumbnail size 0 means the default 200: the copy is 200 x 100.
     EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Resizet.jpg")).size(), QSize(200, 100));
-    EXPECT_EQ(bodyLine(timeoutPage()), QStringLiteral("<body bgcolor=\"rgb(255, 0, 0)\"><div id=\"content\">"));
+    EXPECT_EQ(bodyLine(timeoutPage()), QStringLiteral("<body bgcolor=\"rgb(255, 0, 0)\" style=\"background-color: rgb(255, 0, 0);\"><div id=\"content\">"));
 
     setPref(QStringLiteral("DefaulttxtTextSize"), QStringLiteral("100000"));
     EXPECT_TRUE(homePage().contains(QStringLiteral("font-size: 200px;\n")));

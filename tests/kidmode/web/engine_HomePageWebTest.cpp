@@ -95,6 +95,8 @@ TEST_F(EngineWebTest, HomePageLoadsAsAGeneratedPageAndShowsNamesAsText)
     EXPECT_TRUE(judged.first().contains(QStringLiteral("with%20space"))) << judged.first().toStdString();
 
     EXPECT_EQ(runJs(viewer, QStringLiteral("document.title")), QStringLiteral("Wimblo Homepage"));
+    EXPECT_EQ(runJs(viewer, QStringLiteral("getComputedStyle(document.body).backgroundColor")), QStringLiteral("rgb(0, 0, 0)"));
+    EXPECT_EQ(runJs(viewer, QStringLiteral("String(document.getElementById('bg').naturalWidth)")), QStringLiteral("64"));
     EXPECT_EQ(runJs(viewer, QStringLiteral("String(document.querySelectorAll('b, script').length)")), QStringLiteral("0"));
     EXPECT_TRUE(runJs(viewer, QStringLiteral("document.body.innerText")).contains(QStringLiteral("<b>Bold</b> & <script>")));
     EXPECT_EQ(runJs(viewer, QStringLiteral("String(document.querySelectorAll('td a[href] img').length)")), QStringLiteral("13"));
@@ -115,6 +117,10 @@ TEST_F(EngineWebTest, HomePageLoadsAsAGeneratedPageAndShowsNamesAsText)
 
 TEST_F(EngineWebTest, TimeoutPageLoadsAsAGeneratedPage)
 {
+    setPref(QStringLiteral("Defaultbgtype"), QStringLiteral("1"));
+    setPref(QStringLiteral("Defaultr"), QStringLiteral("10"));
+    setPref(QStringLiteral("Defaultg"), QStringLiteral("20"));
+    setPref(QStringLiteral("Defaultb"), QStringLiteral("30"));
     platform::HTMLViewer viewer;
     viewer.resize(800, 600);
     viewer.show();
@@ -131,4 +137,9 @@ TEST_F(EngineWebTest, TimeoutPageLoadsAsAGeneratedPage)
     EXPECT_TRUE(isTimeoutPage(judged.first())) << judged.first().toStdString();
     EXPECT_FALSE(isHomePage(judged.first()));
     EXPECT_EQ(runJs(viewer, QStringLiteral("document.querySelector('h1').innerText")), QStringLiteral("Time's Up!"));
+    // The background shows the chosen colour.
+    EXPECT_EQ(runJs(viewer, QStringLiteral("getComputedStyle(document.body).backgroundColor")),
+              QStringLiteral("rgb(10, 20, 30)"));
+    if (qEnvironmentVariableIsSet("WIMBLO_SHOT"))
+        viewer.grab().save(qEnvironmentVariable("WIMBLO_SHOT") + QStringLiteral(".timeout.png"));
 }
