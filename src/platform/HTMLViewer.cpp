@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 
 namespace platform {
@@ -38,6 +39,10 @@ QWebEnginePage* HTMLViewerPage::createWindow(WebWindowType)
 HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent)
 {
     m_page = new HTMLViewerPage(this);
+    // The generated home page is a local file whose pictures link to web sites: without this,
+    // Chromium turns a click on them into an error page. Every other local file is refused by
+    // the windows' own judges before it loads.
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     setPage(m_page);
     connect(m_page, &QWebEnginePage::loadFinished, this,
             [this](bool) { emit DocumentComplete(m_page->url().toString(QUrl::FullyEncoded)); });

@@ -3,6 +3,8 @@
 // blocking fetches on the test's main thread and the HTML viewer's network process both reach it.
 // It also answers as an HTTP proxy: an absolute-URI request line ("GET http://host/path HTTP/1.1")
 // is answered like any other, with host and path split out, so any host name reaches it.
+#include "support/QtPrinters.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>

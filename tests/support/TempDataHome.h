@@ -1,5 +1,7 @@
 #pragma once
 // Gives each test its own XDG_DATA_HOME, so no test touches the real data folder.
+#include "support/QtPrinters.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>

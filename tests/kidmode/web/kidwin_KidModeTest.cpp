@@ -426,3 +426,17 @@ TEST_F(KidwinKidMode, KioskLockOnlyWhereItCanGrab)
     EXPECT_EQ(seams->messages, expected);
     EXPECT_FALSE(frmBrowser::existing());
 }
+
+TEST_F(KidwinKidMode, ClickOnAHomePagePictureOpensTheSite)
+{
+    enter();
+    // The window builds its home page a second time once it is full screen: click on that one.
+    ASSERT_TRUE(kidwinWaitFor([] { return !modGlobals::bLoadingHomePage; }));
+    const qsizetype done = completed.size();
+    viewer()->page()->runJavaScript(
+        QStringLiteral("document.querySelector('a[href=\"%1\"]').click()").arg(kKids));
+    kidwinWaitFor([&] { return completed.contains(kKids) || !cancelled.isEmpty(); });
+    EXPECT_EQ(completed.mid(done), QStringList{kKids}) << ::testing::PrintToString(cancelled);
+    EXPECT_EQ(pageRequests("kids.test", "/index.html"), 1);
+    EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + kKids));
+}
