@@ -11,14 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 class LangFixture : public TempDataHome {
 protected:
     void SetUp() override
