@@ -201,8 +201,9 @@ TEST_F(StartupWindowsTest, AnyStoredAcceptanceGoesStraightToTheSplash)
     // The user cannot close it; showing it again neither restarts its timer.
     s->close();
     EXPECT_TRUE(s->isVisible());
-    waitMs(150);
+    // A coarse timer may fire up to 5% late, so leave more than that before looking.
+    waitMs(400);
     frmStartup::instance()->doOpen();
     EXPECT_EQ(existing<frmSplash>(), s);
-    EXPECT_LT(s->timSplash->remainingTime(), 2900);
+    EXPECT_LT(s->timSplash->remainingTime(), 2800);
 }
