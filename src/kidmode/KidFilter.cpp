@@ -8,21 +8,10 @@
 
 namespace KidFilter {
 
-namespace {
-
-bool isWebScheme(const QString& url)
-{
-    const QString scheme = url.section(QLatin1Char(':'), 0, 0).trimmed();
-    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-        || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 Judgement judge(const QString& url)
 {
     Judgement j;
-    if (!isWebScheme(url)) {
+    if (!modKidBrowser::isWebAddress(url)) {
         if (url.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0 || modKidBrowser::isGeneratedPage(url)) {
             j.verdict = Verdict::Pass;
             return j;

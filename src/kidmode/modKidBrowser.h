@@ -71,6 +71,8 @@ void RejectPage();
 QString homePagePath();     // <data folder>/kbhomepage.html ("" without a data folder)
 QString timeoutPagePath();  // <data folder>/kbtimeout.html
 bool isGeneratedPage(const QString& url);
+// The text before the first ":" is "http" or "https", letter case ignored.
+bool isWebAddress(const QString& url);
 bool isHomePage(const QString& url);
 bool isTimeoutPage(const QString& url);
 

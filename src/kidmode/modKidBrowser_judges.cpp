@@ -30,7 +30,8 @@ bool isBlank(const QString& url)
     return url.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
 }
 
-// The text before the first ":" is "http" or "https" (letter case ignored).
+} // namespace
+
 bool isWebAddress(const QString& url)
 {
     const qsizetype c = url.indexOf(QLatin1Char(':'));
@@ -40,8 +41,6 @@ bool isWebAddress(const QString& url)
     return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
         || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 namespace {
 // Where the host of an address starts and ends: after the first "://" (or at the start), up to

@@ -114,15 +114,6 @@ QString bodyTag(const QColor& c)
         + QStringLiteral(";\">");
 }
 
-bool isWebLink(const QString& url)
-{
-    const qsizetype c = url.indexOf(QLatin1Char(':'));
-    if (c < 0)
-        return false;
-    const QStringView scheme = QStringView(url).left(c);
-    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-        || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-}
 
 bool writeText(const QString& path, const QString& text)
 {
@@ -321,7 +312,7 @@ QString writeHomePage(int viewerWidth)
             }
 
             const QString name = htmlEscape(rec->Name);
-            const bool link = isWebLink(rec->URL);
+            const bool link = isWebAddress(rec->URL);
             const QString open = link ? QStringLiteral("<a href='") + htmlEscape(rec->URL) + QStringLiteral("'>")
                                       : QString();
             const QString close = link ? QStringLiteral("</a>") : QString();

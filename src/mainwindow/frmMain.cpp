@@ -85,15 +85,6 @@ private:
     QSize m_last;
 };
 
-bool isWebAddress(const QString& url)
-{
-    const qsizetype c = url.indexOf(QLatin1Char(':'));
-    if (c < 0)
-        return false;
-    const QStringView scheme = QStringView(url).left(c);
-    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
-        || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-}
 
 QString currentUser()
 {
@@ -377,7 +368,7 @@ void frmMain::doSearch()
 
 bool frmMain::HTMLViewer1_CancelLoad(const QString& url, bool isMainFrame)
 {
-    if (!isWebAddress(url))
+    if (!modKidBrowser::isWebAddress(url))
         return false;
     if (modKidBrowser::isURLAdServer(url))
         return true;
