@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -153,6 +155,9 @@ void frmBrowser::Event_Open()
     modLanguages::translateForm(this, QStringLiteral("FRMBROWSER"));
     setWindowTitle(modTessaro::rbProgName);
     frmMain::instance()->setVisible(false);
+    // Cover the whole screen even where no window manager honours the full-screen state.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
     showMaximized();
     showFullScreen();
     // Full screen shows no window toolbar; the picture buttons give the same commands.
