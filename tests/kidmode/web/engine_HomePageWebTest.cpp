@@ -67,6 +67,7 @@ TEST_F(EngineWebTest, HomePageLoadsAsAGeneratedPageAndShowsNamesAsText)
     ASSERT_EQ(aClsWebsites.size(), 13u);
     aClsWebsites[0]->URL = QStringLiteral("http://www.cartoons.test");   // a host only the proxy knows
     aClsWebsites[1]->Name = QStringLiteral("<b>Bold</b> & <script>document.title='owned'</script>");
+    aClsWebsites[2]->Name = QStringLiteral("Spiele f\u00fcr Kinder");
 
     platform::HTMLViewer viewer;
     viewer.resize(1280, 800);
@@ -99,6 +100,8 @@ TEST_F(EngineWebTest, HomePageLoadsAsAGeneratedPageAndShowsNamesAsText)
     EXPECT_EQ(runJs(viewer, QStringLiteral("String(document.getElementById('bg').naturalWidth)")), QStringLiteral("64"));
     EXPECT_EQ(runJs(viewer, QStringLiteral("String(document.querySelectorAll('b, script').length)")), QStringLiteral("0"));
     EXPECT_TRUE(runJs(viewer, QStringLiteral("document.body.innerText")).contains(QStringLiteral("<b>Bold</b> & <script>")));
+    EXPECT_TRUE(runJs(viewer, QStringLiteral("document.body.innerText")).contains(QStringLiteral("Spiele f\u00fcr Kinder")))
+        << runJs(viewer, QStringLiteral("document.body.innerText")).toStdString();
     EXPECT_EQ(runJs(viewer, QStringLiteral("String(document.querySelectorAll('td a[href] img').length)")), QStringLiteral("13"));
     EXPECT_EQ(runJs(viewer, QStringLiteral("String(Array.from(document.images).filter(i => i.id != 'bg' && i.naturalWidth > 0).length)")),
               QStringLiteral("13"));
