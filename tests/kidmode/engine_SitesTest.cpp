@@ -186,3 +186,14 @@ TEST_F(SitesTest, UserChangeLeavesOnlyTheNewUsersSites)
     ASSERT_EQ(aClsWebsites.size(), 1u);
     EXPECT_EQ(aClsWebsites[0]->Name, QStringLiteral("K"));
 }
+
+TEST(SiteRecord, StartsWithPopupsOnAndEverythingElseEmpty)
+{
+    const clsWebsite s;
+    EXPECT_TRUE(s.AllowPopups);
+    EXPECT_FALSE(s.AllowPageChange || s.AllowPreDirs || s.AllowParallel || s.AllowSubDirs || s.AllowSubDomains);
+    for (const QString* t : {&s.Name, &s.URL, &s.ScreenShotName, &s.ScreenShotLocalPath, &s.ScreenshotLocalFileName,
+                             &s.ScreenshotResizeFileName, &s.ResizeFile, &s.ScreenshotToUse})
+        EXPECT_TRUE(t->isEmpty());
+    EXPECT_TRUE(s.Icon.isNull() && s.Screenshot.isNull() && s.ScreenshotResize.isNull());
+}
