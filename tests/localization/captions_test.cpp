@@ -2,6 +2,7 @@
 #include "localization/modLanguages.h"
 #include "startup/modTessaro.h"
 
+#include "support/QtPrinters.h"
 #include "support/SeamRecorder.h"
 
 #include <gtest/gtest.h>

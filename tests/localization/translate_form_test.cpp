@@ -2,6 +2,7 @@
 // toolbar buttons and two menu levels.
 #include "localization/modLanguages.h"
 #include "startup/modTessaro.h"
+#include "support/QtPrinters.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,9 +43,10 @@ struct FixtureWindow : QMainWindow {
     QGroupBox* grpLook;
     QLabel* lblInner;
     QTabWidget* TabPanel1;
+    QLabel* lblOnTab;
     QLineEdit* txtURL;
     QToolBar* Toolbar1;
-    QAction *tiBack, *tiHome;
+    QAction *tiBack, *tiSep, *tiHome;
     QMenu *mnuFile, *mnuRecent, *mnuHelp;
     QAction *mnuOpen, *mnuRecent1, *mnuAbout;
 
@@ -66,15 +68,20 @@ struct FixtureWindow : QMainWindow {
         grpLook->setLayout(new QVBoxLayout);
         lblInner = named<QLabel>(grpLook, "lblInner", "Inner");
         TabPanel1 = named<QTabWidget>(central, "TabPanel1");
-        for (int i = 0; i < 3; ++i)
-            TabPanel1->addTab(new QWidget, QStringLiteral("Tab %1").arg(i));
+        for (int i = 0; i < 3; ++i) {
+            auto* page = new QWidget;
+            page->setLayout(new QVBoxLayout);
+            TabPanel1->addTab(page, QStringLiteral("Tab %1").arg(i));
+        }
+        lblOnTab = named<QLabel>(TabPanel1->widget(1), "lblOnTab", "On a tab");
         txtURL = named<QLineEdit>(central, "txtURL", "http://");
 
         Toolbar1 = addToolBar(QStringLiteral("tools"));
         Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
         tiBack = Toolbar1->addAction(QStringLiteral("Back"));
         tiBack->setObjectName(QStringLiteral("tiBack"));
-        Toolbar1->addSeparator()->setObjectName(QStringLiteral("tiSep"));
+        tiSep = Toolbar1->addSeparator();
+        tiSep->setObjectName(QStringLiteral("tiSep"));
         tiHome = Toolbar1->addAction(QStringLiteral("Home"));
         tiHome->setObjectName(QStringLiteral("tiHome"));
 
@@ -129,9 +136,10 @@ TEST_F(TranslateForm, EveryKindOfItemUnderItsKey)
         "<FRMFIXTURE_LBLINNER><b>Innen</b></FRMFIXTURE_LBLINNER>\n"
         "<FRMFIXTURE_TABPANEL1>Panel</FRMFIXTURE_TABPANEL1>\n"
         "<FRMFIXTURE_TABPANEL10>Reiter 0</FRMFIXTURE_TABPANEL10>\n"
-        "<FRMFIXTURE_TABPANEL12>Reiter 2</FRMFIXTURE_TABPANEL12>\n"
+        "<FRMFIXTURE_TABPANEL12>Reiter & 2</FRMFIXTURE_TABPANEL12>\n"
+        "<FRMFIXTURE_LBLONTAB>Auf dem Reiter</FRMFIXTURE_LBLONTAB>\n"
         "<FRMFIXTURE_TXTURL>Nie</FRMFIXTURE_TXTURL>\n"
-        "<FRMFIXTURE_TIBACK>Zurück</FRMFIXTURE_TIBACK>\n"
+        "<FRMFIXTURE_TIBACK>Vor & zurück</FRMFIXTURE_TIBACK>\n"
         "<FRMFIXTURE_TISEP>Nie</FRMFIXTURE_TISEP>\n"
         "<FRMFIXTURE_TOOLBAR1_TIHOME>Nie</FRMFIXTURE_TOOLBAR1_TIHOME>\n"
         "<FRMFIXTURE_MNUFILE>&Datei</FRMFIXTURE_MNUFILE>\n"
@@ -154,9 +162,11 @@ TEST_F(TranslateForm, EveryKindOfItemUnderItsKey)
     EXPECT_EQ(w.lblInner->textFormat(), Qt::PlainText) << "a translation never becomes markup";
     EXPECT_EQ(w.TabPanel1->tabText(0), QStringLiteral("Reiter 0"));
     EXPECT_EQ(w.TabPanel1->tabText(1), QStringLiteral("Tab 1"));
-    EXPECT_EQ(w.TabPanel1->tabText(2), QStringLiteral("Reiter 2"));
+    EXPECT_EQ(w.TabPanel1->tabText(2), QStringLiteral("Reiter && 2")) << "a '&' shows as itself";
+    EXPECT_EQ(w.lblOnTab->text(), QStringLiteral("Auf dem Reiter")) << "controls on tab pages are translated too";
     EXPECT_EQ(w.txtURL->text(), QStringLiteral("http://"));
-    EXPECT_EQ(w.tiBack->text(), QStringLiteral("Zurück"));
+    EXPECT_EQ(w.tiBack->iconText(), QStringLiteral("Vor & zurück")) << "the tool button's caption keeps its '&'";
+    EXPECT_TRUE(w.tiSep->text().isEmpty()) << "a separator is no tool button";
     EXPECT_EQ(w.tiHome->text(), QStringLiteral("Home"));
     EXPECT_EQ(w.mnuFile->title(), QStringLiteral("&Datei"));
     EXPECT_EQ(w.mnuOpen->text(), QStringLiteral("Ö&ffnen")) << "menus keep '&' as the mnemonic";
