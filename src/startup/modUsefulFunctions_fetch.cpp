@@ -90,7 +90,11 @@ QString redirectTarget(const QString& requested, const QByteArray& location)
 void proxyAuthenticationRequired()
 {
     modLanguages::myMsgBox(QStringLiteral("CONNECTION03"));
-    frmProxy::instance()->show();
+    // Not modal, and brought to the front also when it was already open behind other windows.
+    frmProxy* w = frmProxy::instance();
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects, int timeout, bool picture)

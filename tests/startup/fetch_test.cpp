@@ -9,11 +9,13 @@
 #include "startup/modUsefulFunctions.h"
 #include "startup/modVaultmere.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,9 +78,12 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto& [name, value] : m_savedEnv)
-            if (!value.isEmpty())
+        for (const auto& [name, value] : m_savedEnv) {
+            if (value.isEmpty())
+                qunsetenv(name); // also what a test set
+            else
                 qputenv(name, value);
+        }
         delete frmProxy::instance();
         TempDataHome::TearDown();
     }
@@ -318,6 +323,15 @@ TEST_F(FetchTest, ProxyAuthenticationRequiredShowsMessageAndConnectionWindow)
     // The picture fetch answers the same way and gives no picture.
     EXPECT_TRUE(getPictureSource("http://kids.example/pic.png", nullptr, 0, 5).isNull());
     EXPECT_EQ(seams.messages.size(), 2);
+
+    // Already open behind another window: it comes to the front again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(getURLSource("http://kids.example/page"), modLanguages::getCaption("MSG_CONNECTION04"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frmProxy::instance()));
+    EXPECT_EQ(QApplication::activeWindow(), frmProxy::instance());
 }
 
 TEST_F(FetchTest, HttpsThroughProxySendsAuthorizationOnlyInTheTunnelRequest)
