@@ -12,6 +12,8 @@
 void modTessaro::eventAppOpen()
 {
     modDoTessaro::doTessaro();
+    // Message boxes take their title from the application's name, not from the executable's.
+    QCoreApplication::setApplicationName(modTessaro::rbProgName);
     modProgramSpecific::doInitProgram();
     modVaultmere::setDBPaths();
     // Before the database is created, so that its failure message has a text.

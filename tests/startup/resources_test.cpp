@@ -122,11 +122,11 @@ TEST(ResourcesFolder, IsBesideTheExecutablesFolder)
 {
     Resources::setFolderOverride(QString());
     // Test executables live in build/tests, the program in build/bin: both find build/Resources.
+    // The build copies resources/ there before any test runs.
     const QString expected = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources");
-    if (QDir(expected).exists())
-        EXPECT_EQ(Resources::folder(), expected);
-    else
-        EXPECT_EQ(Resources::folder(), QString());
+    ASSERT_TRUE(QDir(expected).exists()) << expected.toStdString();
+    EXPECT_EQ(Resources::folder(), expected);
+    EXPECT_TRUE(QFile::exists(Resources::folder() + "/installagreement.txt"));
 }
 
 } // namespace

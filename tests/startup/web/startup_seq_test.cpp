@@ -125,6 +125,7 @@ TEST_F(StartupSequenceTest, FirstStartCreatesTheDatabaseAndAsksForTheAgreement)
     ASSERT_FALSE(QFile::exists(dataFolder() + "/prefs.rsd"));
     App::Event_Open();
     EXPECT_TRUE(QFile::exists(dataFolder() + "/prefs.rsd"));
+    EXPECT_EQ(QCoreApplication::applicationName(), "Wimblo"); // the title of its message boxes
     EXPECT_FALSE(modLanguages::strLang.isEmpty());
     EXPECT_FALSE(modLanguages::aLangList.isEmpty());
     EXPECT_TRUE(seams.messages.isEmpty());
