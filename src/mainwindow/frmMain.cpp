@@ -382,6 +382,9 @@ bool frmMain::HTMLViewer1_CancelLoad(const QString& url, bool isMainFrame)
         txtStatus->setText(modLanguages::getCaption(QStringLiteral("MSG_REJECTED")) + QStringLiteral(" URL: ") + url
                            + QStringLiteral(" - Reason: ") + modKidBrowser::sCancelReason);
     }
+    // A clicked link's address goes away with the old page, and Chromium reports that as an
+    // empty status: it must not wipe the preview. A link hovered next still replaces it.
+    m_viewerStatus.clear();
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -310,6 +311,35 @@ TEST_F(MainwinWindow, StatusLinePreviewsKidModesVerdictWithoutBlocking)
     // The preview neither logs nor beeps.
     EXPECT_TRUE(logLines().isEmpty());
     EXPECT_EQ(seams->beeps, 0);
+}
+
+TEST_F(MainwinWindow, ClickedLinkKeepsThePreviewOfThePageItLeadsTo)
+{
+    storeSites();
+    srv.route("/link.html",
+              kidwinPage("<a href='http://other.test/page.html' style='position:absolute;left:0;top:0;"
+                         "width:400px;height:300px;display:block'>go</a>",
+                         "Link"),
+              "good.test");
+    open();
+    load(QStringLiteral("http://good.test/link.html"));
+
+    // A real hover and click on the link, as the parent does it.
+    QWidget* surface = viewer()->focusProxy() ? viewer()->focusProxy() : viewer();
+    const QString target = QStringLiteral("http://other.test/page.html");
+    int step = 0;
+    ASSERT_TRUE(kidwinWaitFor([&] {
+        QTest::mouseMove(surface, QPoint(100 + (++step % 20), 100));
+        return status() == target;
+    }));
+    int emptied = 0;
+    QObject::connect(viewer(), &HTMLViewer::StatusChanged, [&](const QString& t) { emptied += t.isEmpty(); });
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(110, 100));
+    ASSERT_TRUE(kidwinWaitFor([&] { return completed.contains(target); }));
+    // Chromium reports the clicked link as left once the old page is gone; wait for that report.
+    kidwinWaitFor([&] { return emptied > 0; }, 3000);
+
+    EXPECT_EQ(status(), QStringLiteral("Would have rejected URL: ") + target + QStringLiteral(" - Reason: Not in Allowed List"));
 }
 
 TEST_F(MainwinWindow, HistoryRecordsPagesWorthItButNotTheHomePage)
