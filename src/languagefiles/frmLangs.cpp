@@ -1,5 +1,9 @@
 #include "languagefiles/frmLangs.h"
 
+#include "localization/modLanguages.h"
+
+#include <QCloseEvent>
+
 frmLangs* frmLangs::instance()
 {
     if (!s_instance)
@@ -14,3 +18,8 @@ frmLangs::frmLangs() : QWidget(nullptr, Qt::Window)
     resize(480, 320);
 }
 
+void frmLangs::closeEvent(QCloseEvent* e)
+{
+    modLanguages::frmCallingName.clear();
+    QWidget::closeEvent(e);
+}

@@ -9,6 +9,10 @@ public:
     // The single instance, created on first use.
     static frmLangs* instance();
 
+protected:
+    // Closing ends the calling window's claim on re-translation.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     frmLangs();
     static inline QPointer<frmLangs> s_instance;

@@ -171,6 +171,9 @@ TEST_F(MenusDispatch, ChangeLanguageNamesTheMainWindowAsCaller)
     EXPECT_EQ(modLanguages::frmCalling, &main);
     EXPECT_EQ(modLanguages::frmCallingName, QStringLiteral("FRMMAIN"));
     EXPECT_TRUE(frmLangs::instance()->isVisible());
+    // Closing the language window ends the main window's claim on re-translation.
+    frmLangs::instance()->close();
+    EXPECT_TRUE(modLanguages::frmCallingName.isEmpty());
 }
 
 TEST_F(MenusDispatch, PreferencesFromMenuThenToolbarLeavesOneWindow)

@@ -85,11 +85,14 @@ TEST_F(MenusTranslation, EveryPackagedLanguageNamesEveryItem)
                 if (a->isSeparator())
                     continue;
                 items << a;
-                EXPECT_FALSE(modLanguages::getCaption(QStringLiteral("FRMMAIN_") + a->objectName()).isEmpty())
-                    << a->objectName().toStdString();
+                const QString text = modLanguages::getCaption(QStringLiteral("FRMMAIN_") + a->objectName());
+                EXPECT_FALSE(text.isEmpty()) << a->objectName().toStdString();
+                // The window's translation put it on the item.
+                EXPECT_EQ(a->text(), text) << a->objectName().toStdString();
             }
-            EXPECT_FALSE(modLanguages::getCaption(QStringLiteral("FRMMAIN_") + top->objectName()).isEmpty())
-                << top->objectName().toStdString();
+            const QString menuText = modLanguages::getCaption(QStringLiteral("FRMMAIN_") + top->objectName());
+            EXPECT_FALSE(menuText.isEmpty()) << top->objectName().toStdString();
+            EXPECT_EQ(top->text(), menuText) << top->objectName().toStdString();
             expectDistinctKeys(items, language);
         }
         expectDistinctKeys(tops, language);
@@ -97,7 +100,10 @@ TEST_F(MenusTranslation, EveryPackagedLanguageNamesEveryItem)
         for (QAction* a : tools->actions()) {
             if (a->isSeparator() || a == tools->tbWebsite)
                 continue;
-            EXPECT_FALSE(modLanguages::getCaption(QStringLiteral("FRMMAIN_") + a->objectName()).isEmpty())
+            const QString text = modLanguages::getCaption(QStringLiteral("FRMMAIN_") + a->objectName());
+            EXPECT_FALSE(text.isEmpty()) << a->objectName().toStdString();
+            // A toolbar caption shows an "&" as itself.
+            EXPECT_EQ(a->text(), QString(text).replace(QLatin1Char('&'), QLatin1String("&&")))
                 << a->objectName().toStdString();
         }
         for (const char* key : {"FRMABOUT_lblVersion", "FRMABOUT_lblOwner", "FRMABOUT_lblWebsite"})
