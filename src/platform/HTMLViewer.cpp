@@ -20,12 +20,15 @@ HTMLViewerPage::HTMLViewerPage(HTMLViewer* viewer)
 {
 }
 
-bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     const QString text = url.toString(QUrl::FullyEncoded);
     if (m_viewer->fireCancelLoad(text, isMainFrame))
         return false;
-    if (isMainFrame)
+    // A redirect is judged, but it continues a load that has already begun: a second begin
+    // would record the target in the history after the address that leads to it, and Back
+    // would then land on the redirect and come straight back.
+    if (isMainFrame && type != NavigationTypeRedirect)
         emit m_viewer->DocumentBegin(text);
     return true;
 }

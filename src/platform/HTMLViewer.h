@@ -42,6 +42,7 @@ class HTMLViewer : public QWebEngineView {
     Q_OBJECT
 public:
     // True cancels the load. Called for every navigation, main frame and frames, redirects included.
+    // DocumentBegin follows once per accepted main-frame load (not again for its redirects).
     using CancelLoadHandler = std::function<bool(const QString& url, bool isMainFrame)>;
     // The viewer that receives the new page, or nullptr to refuse the new window.
     using NewWindowHandler = std::function<HTMLViewer*()>;
