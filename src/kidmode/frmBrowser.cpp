@@ -46,6 +46,18 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, const QImage& p
     return b;
 }
 
+// A translated prompt longer than its fixed-width label gets a smaller font instead of being cut off.
+void fitTextToWidth(QLabel* label)
+{
+    QFont font = label->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != label->font())
+        label->setFont(font);
+}
+
 bool containsText(const QString& url, const char* what)
 {
     return url.contains(QLatin1String(what), Qt::CaseInsensitive);
@@ -153,6 +165,7 @@ void frmBrowser::Event_Open()
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMBROWSER"));
+    fitTextToWidth(StaticText1);
     setWindowTitle(modTessaro::rbProgName);
     frmMain::instance()->setVisible(false);
     // Cover the whole screen even where no window manager honours the full-screen state.

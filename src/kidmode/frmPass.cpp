@@ -13,6 +13,22 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+// A translated prompt longer than its fixed-width label gets a smaller font instead of being cut off.
+void fitTextToWidth(QLabel* label)
+{
+    QFont font = label->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != label->font())
+        label->setFont(font);
+}
+
+} // namespace
+
 frmPass* frmPass::instance()
 {
     if (!s_instance) {
@@ -58,6 +74,7 @@ void frmPass::Event_Open()
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMPASS"));
+    fitTextToWidth(StaticText1);
 }
 
 bool frmPass::eventFilter(QObject* obj, QEvent* ev)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -130,4 +131,28 @@ TEST_F(KidwinPassWindow, CancelClosesAndTheNextOneIsFresh)
     frmPass* again = frmPass::instance();
     EXPECT_TRUE(again->txtPass->text().isEmpty());
     EXPECT_TRUE(again->isVisible());
+}
+
+TEST_F(KidwinPassWindow, TranslatedTextsFitInEveryPackagedLanguage)
+{
+    const QStringList languages = modLanguages::ListLangs();
+    ASSERT_GE(languages.size(), 4);
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        modLanguages::aLangData.clear();
+        modLanguages::LoadLang(language);
+        frmPass* w = frmPass::instance();
+        EXPECT_EQ(w->windowTitle(), modLanguages::getCaption(QStringLiteral("FRMPASS_CAPTION")));
+        for (QWidget* c : {static_cast<QWidget*>(w->StaticText1), static_cast<QWidget*>(w->cmdOK),
+                           static_cast<QWidget*>(w->cmdCancel)}) {
+            const QString text = c->property("text").toString();
+            EXPECT_EQ(text, modLanguages::getCaption(QStringLiteral("FRMPASS_") + c->objectName()));
+            // Nothing is cut off (buttons have a frame).
+            const int frame = c == w->StaticText1 ? 0 : 8;
+            EXPECT_LE(c->fontMetrics().horizontalAdvance(text) + frame, c->width()) << text.toStdString();
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    modLanguages::aLangData.clear();
 }

@@ -66,6 +66,10 @@ protected:
         redirect.status = 302;
         redirect.headers = {{"Location", "http://bad.test/x.html"}};
         srv.route("/redirect.html", redirect, "kids.test");
+        HttpResponse moved;
+        moved.status = 302;
+        moved.headers = {{"Location", "http://kids.test/next.html"}};
+        srv.route("/moved.html", moved, "kids.test");
         srv.route("/frames.html", kidwinPage("<iframe src='data:text/html,<p>inner</p>'></iframe>"
                                              "<iframe src='http://bad.test/frame.html'></iframe>"), "kids.test");
         srv.route("/index.html", kidwinPage("pops"), "pops.test");
@@ -223,6 +227,21 @@ TEST_F(KidwinKidMode, RedirectToAForbiddenHostIsRefused)
     EXPECT_TRUE(logHas(blocked("MSG_RULE05", QStringLiteral("http://bad.test/x.html"))));
     kidwinSettle(200);
     EXPECT_TRUE(srv.requestsFor("bad.test").isEmpty());
+}
+
+TEST_F(KidwinKidMode, RedirectedPageIsOneHistoryEntryThatBackLeaves)
+{
+    enter();
+    load(kKids);
+    viewer()->loadURL(QStringLiteral("http://kids.test/moved.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return completed.contains(QStringLiteral("http://kids.test/next.html")); }));
+    // Both addresses are judged, but the load begins once.
+    EXPECT_TRUE(logHas(QStringLiteral("Allowed\thttp://kids.test/next.html")));
+    EXPECT_EQ(modKidBrowser::aURLS, (QStringList{QString(), kKids, QStringLiteral("http://kids.test/moved.html")}));
+    // Back goes to the page before the redirect, not into it again.
+    kid->handleClick(QStringLiteral("tiBack"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return completed.last() == kKids; }));
+    EXPECT_EQ(modKidBrowser::iCurrentPage, 1);
 }
 
 TEST_F(KidwinKidMode, AdServerPictureNeverReachesTheServer)
@@ -405,6 +424,32 @@ TEST_F(KidwinKidMode, ToolbarCarriesTheFourCommandsTranslated)
 
     kid->Toolbar21->tiExit->trigger();
     EXPECT_FALSE(frmBrowser::existing());
+}
+
+TEST_F(KidwinKidMode, PasswordPanelTextsFitInEveryPackagedLanguage)
+{
+    const QStringList languages = modLanguages::ListLangs();
+    ASSERT_GE(languages.size(), 4);
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        modLanguages::aLangData.clear();
+        modLanguages::LoadLang(language);
+        modKidBrowser::FullscreenStart();
+        kid = frmBrowser::existing();
+        ASSERT_TRUE(kid);
+        for (QWidget* c : {static_cast<QWidget*>(kid->StaticText1), static_cast<QWidget*>(kid->cmdOK),
+                           static_cast<QWidget*>(kid->cmdCancel)}) {
+            const QString text = c->property("text").toString();
+            EXPECT_EQ(text, modLanguages::getCaption(QStringLiteral("FRMBROWSER_") + c->objectName()));
+            // Nothing is cut off (buttons have a frame), and the label keeps its place in the panel.
+            const int frame = c == kid->StaticText1 ? 0 : 8;
+            EXPECT_LE(c->fontMetrics().horizontalAdvance(text) + frame, c->width()) << text.toStdString();
+        }
+        EXPECT_EQ(kid->StaticText1->geometry(), QRect(14, 15, 289, 20));
+        modKidBrowser::FullscreenEnd();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    modLanguages::aLangData.clear();
 }
 
 TEST_F(KidwinKidMode, KioskLockOnlyWhereItCanGrab)
