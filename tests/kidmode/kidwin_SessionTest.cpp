@@ -37,6 +37,11 @@ TEST_F(KidwinSession, KioskLockRefusesCloseUntilReleased)
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
+    // Minimizing is undone at once.
+    w.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_TRUE(w.isFullScreen());
     EXPECT_EQ(platform::KioskLock::release(), 0);
     EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(platform::KioskLock::release(), 0);
