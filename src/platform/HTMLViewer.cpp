@@ -78,8 +78,11 @@ void HTMLViewer::loadURL(const QString& url)
     // A bare host name ("www.example.com") is read the way an address bar reads it.
     if (u.scheme().isEmpty())
         u = QUrl::fromUserInput(url);
-    // Chromium runs a javascript: address given to load() in the page, without a navigation.
-    if (u.scheme().compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0
+    // Chromium runs a javascript: address given to load() in the page, without a navigation, and
+    // navigates to the inner address of a view-source: one: neither reaches the handler as given.
+    const QString scheme = u.scheme();
+    if ((scheme.compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0
+         || scheme.compare(QLatin1String("view-source"), Qt::CaseInsensitive) == 0)
         && fireCancelLoad(url, true))
         return;
     m_page->load(u);

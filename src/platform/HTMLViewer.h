@@ -56,8 +56,8 @@ public:
     void setNewWindowHandler(NewWindowHandler h) { m_newWindow = std::move(h); }
     void setRequestBlocker(RequestBlocker b);
 
-    // Loads an address as given (no scheme is added). An address that Chromium would run
-    // without a navigation (javascript:) is put to the cancel-load handler first.
+    // Loads an address as given (no scheme is added). An address that Chromium would not hand
+    // to the cancel-load handler as given (javascript:, view-source:) is put to it first.
     void loadURL(const QString& url);
     // Loads a local file by its path.
     void loadFile(const QString& path);

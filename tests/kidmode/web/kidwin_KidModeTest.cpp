@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QDesktopServices>
 #include <QDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using platform::HTMLViewer;
@@ -34,6 +36,15 @@ QByteArray linkPage(const QByteArray& href, const QByteArray& extra = {})
 {
     return "<a id='go' href='" + href + "'>go</a>" + extra;
 }
+
+// Stands in for the system's opener of addresses.
+class SystemOpener : public QObject {
+    Q_OBJECT
+public:
+    QStringList opened;
+public slots:
+    void open(const QUrl& u) { opened << u.toString(); }
+};
 
 } // namespace
 
@@ -203,6 +214,7 @@ TEST_F(KidwinKidMode, OtherSchemesAreRefusedInFramesToo)
         QStringLiteral("data:text/html,<b>hi</b>"),
         QStringLiteral("javascript:document.title='x'"),
         QStringLiteral("file:///etc/hostname"),
+        QStringLiteral("view-source:http://kids.test/index.html"),
     };
     for (const QString& url : urls) {
         modKidBrowser::sCancelReason = QStringLiteral("stale");
@@ -217,6 +229,34 @@ TEST_F(KidwinKidMode, OtherSchemesAreRefusedInFramesToo)
     ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(QStringLiteral("http://bad.test/frame.html")); }));
     EXPECT_TRUE(std::any_of(cancelled.begin(), cancelled.end(), [](const QString& u) { return u.startsWith(QLatin1String("data:")); }));
     EXPECT_TRUE(srv.requestsFor("bad.test").isEmpty());
+}
+
+TEST_F(KidwinKidMode, ClickedLinkToAnotherSchemeNeverReachesTheSystem)
+{
+    // Chromium hands a clicked link of a scheme it does not know to the system's opener unless
+    // the navigation is refused: a mail program would be a way out of Kid Mode.
+    SystemOpener system;
+    const QString hrefs[] = {QStringLiteral("mailto:a@b.test"), QStringLiteral("kidgame:start")};
+    for (const QString& href : hrefs)
+        QDesktopServices::setUrlHandler(QUrl(href).scheme(), &system, "open");
+    srv.route("/links.html",
+              kidwinPage("<a id='a' style='display:block;height:100px' href='mailto:a@b.test'>mail</a>"
+                         "<a id='b' style='display:block;height:100px' href='kidgame:start'>game</a>"),
+              "kids.test");
+    enter();
+    load(QStringLiteral("http://kids.test/links.html"));
+    QWidget* surface = viewer()->focusProxy() ? viewer()->focusProxy() : viewer();
+    const int ys[] = {50, 150};
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, ys[i]));
+        ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(hrefs[i]); }, 5000)) << qPrintable(hrefs[i]);
+        EXPECT_TRUE(logHas(blocked("MSG_RULE05", hrefs[i])));
+    }
+    kidwinSettle(300);
+    for (const QString& href : hrefs)
+        QDesktopServices::unsetUrlHandler(QUrl(href).scheme());
+    EXPECT_TRUE(system.opened.isEmpty()) << qPrintable(system.opened.join(u' '));
+    EXPECT_EQ(seams->beeps, 2);
 }
 
 TEST_F(KidwinKidMode, RedirectToAForbiddenHostIsRefused)
@@ -485,3 +525,5 @@ TEST_F(KidwinKidMode, ClickOnAHomePagePictureOpensTheSite)
     EXPECT_EQ(pageRequests("kids.test", "/index.html"), 1);
     EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + kKids));
 }
+
+#include "kidwin_KidModeTest.moc"
