@@ -159,9 +159,25 @@ bool dispatchToolbarCommand(const QString& name)
     return modMainForm::handleTbMainClickGlobal(name);
 }
 
+enum class EditOp { Undo, Cut, Copy, Paste, Clear, SelectAll };
+
+// QPlainTextEdit and QTextEdit share these members but no base class that has them.
+template <class Area>
+void applyToTextArea(Area* area, EditOp op)
+{
+    switch (op) {
+    case EditOp::Undo: area->undo(); break;
+    case EditOp::Cut: area->cut(); break;
+    case EditOp::Copy: area->copy(); break;
+    case EditOp::Paste: area->paste(); break;
+    case EditOp::Clear: area->textCursor().removeSelectedText(); break;
+    case EditOp::SelectAll: area->selectAll(); break;
+    }
+}
+
 bool editCommand(const QString& name)
 {
-    enum class Op { Undo, Cut, Copy, Paste, Clear, SelectAll };
+    using Op = EditOp;
     Op op;
     if (is(name, "EditUndo"))
         op = Op::Undo;
@@ -193,25 +209,11 @@ bool editCommand(const QString& name)
         return true;
     }
     if (auto* area = qobject_cast<QPlainTextEdit*>(focus)) {
-        switch (op) {
-        case Op::Undo: area->undo(); break;
-        case Op::Cut: area->cut(); break;
-        case Op::Copy: area->copy(); break;
-        case Op::Paste: area->paste(); break;
-        case Op::Clear: area->textCursor().removeSelectedText(); break;
-        case Op::SelectAll: area->selectAll(); break;
-        }
+        applyToTextArea(area, op);
         return true;
     }
     if (auto* area = qobject_cast<QTextEdit*>(focus)) {
-        switch (op) {
-        case Op::Undo: area->undo(); break;
-        case Op::Cut: area->cut(); break;
-        case Op::Copy: area->copy(); break;
-        case Op::Paste: area->paste(); break;
-        case Op::Clear: area->textCursor().removeSelectedText(); break;
-        case Op::SelectAll: area->selectAll(); break;
-        }
+        applyToTextArea(area, op);
         return true;
     }
 
