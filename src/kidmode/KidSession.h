@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace modKidBrowser {
 
 // Enters Kid Mode: log lines, home page, history, the Kid Mode window, kiosk mode.
@@ -13,6 +15,8 @@ void FullscreenStart();
 void QueryFullscreenEnd();
 // Ends Kid Mode: kiosk mode off, time-out flag, log lines, the Kid Mode window closed.
 void FullscreenEnd();
+// Ends Kid Mode when text is the exit password; otherwise tells the user it was wrong.
+void ExitWithPassword(const QString& text, QWidget* parent);
 
 // Whole minutes from start to stop (whole seconds divided by 60, fraction dropped).
 int elapsedMinutes(const QDateTime& start, const QDateTime& stop);

@@ -9,6 +9,7 @@
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
+#include "platform/LabelFit.h"
 #include "platform/Seams.h"
 #include "sites/modGlobals.h"
 #include "startup/PackagedItems.h"
@@ -44,18 +45,6 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, const QImage& p
     b->setGeometry(left, 10, 91, 41);
     b->setVisible(false);
     return b;
-}
-
-// A translated prompt longer than its fixed-width label gets a smaller font instead of being cut off.
-void fitTextToWidth(QLabel* label)
-{
-    QFont font = label->font();
-    if (font.pointSizeF() <= 0)
-        return;
-    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    if (font != label->font())
-        label->setFont(font);
 }
 
 bool containsText(const QString& url, const char* what)
@@ -165,7 +154,7 @@ void frmBrowser::Event_Open()
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMBROWSER"));
-    fitTextToWidth(StaticText1);
+    platform::fitTextToWidth(StaticText1);
     setWindowTitle(modTessaro::rbProgName);
     frmMain::instance()->setVisible(false);
     // Cover the whole screen even where no window manager honours the full-screen state.
@@ -366,11 +355,7 @@ void frmBrowser::ShowPass()
 
 void frmBrowser::CheckPass()
 {
-    if (ExitPassword::check(txtPass->text())) {
-        modKidBrowser::FullscreenEnd();
-        return;
-    }
-    platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PASSERROR")), platform::MsgButtons::Ok, this);
+    modKidBrowser::ExitWithPassword(txtPass->text(), this);
 }
 
 void frmBrowser::HidePass()

@@ -3,6 +3,7 @@
 #include "kidmode/ExitPassword.h"
 #include "kidmode/KidSession.h"
 #include "localization/modLanguages.h"
+#include "platform/LabelFit.h"
 #include "platform/Seams.h"
 #include "startup/modUsefulFunctions.h"
 
@@ -12,22 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-
-namespace {
-
-// A translated prompt longer than its fixed-width label gets a smaller font instead of being cut off.
-void fitTextToWidth(QLabel* label)
-{
-    QFont font = label->font();
-    if (font.pointSizeF() <= 0)
-        return;
-    while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    if (font != label->font())
-        label->setFont(font);
-}
-
-} // namespace
 
 frmPass* frmPass::instance()
 {
@@ -74,7 +59,7 @@ void frmPass::Event_Open()
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMPASS"));
-    fitTextToWidth(StaticText1);
+    platform::fitTextToWidth(StaticText1);
 }
 
 bool frmPass::eventFilter(QObject* obj, QEvent* ev)
@@ -90,11 +75,7 @@ bool frmPass::eventFilter(QObject* obj, QEvent* ev)
 
 void frmPass::checkPass()
 {
-    if (ExitPassword::check(txtPass->text())) {
-        modKidBrowser::FullscreenEnd();
-        return;
-    }
-    platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PASSERROR")), platform::MsgButtons::Ok, this);
+    modKidBrowser::ExitWithPassword(txtPass->text(), this);
 }
 
 void frmPass::cmdOK_Action()

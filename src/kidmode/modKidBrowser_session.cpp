@@ -1,6 +1,7 @@
 // Entering and leaving Kid Mode, and kiosk mode.
 #include "kidmode/KidSession.h"
 
+#include "kidmode/ExitPassword.h"
 #include "kidmode/frmBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
@@ -74,6 +75,15 @@ void QueryFullscreenEnd()
     frmBrowser* kid = frmBrowser::instance();
     webHome(kid->HTMLViewer1);
     kid->ShowPass();
+}
+
+void ExitWithPassword(const QString& text, QWidget* parent)
+{
+    if (ExitPassword::check(text)) {
+        FullscreenEnd();
+        return;
+    }
+    platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PASSERROR")), platform::MsgButtons::Ok, parent);
 }
 
 void FullscreenEnd()
