@@ -245,6 +245,7 @@ TEST_F(KidwinKidMode, ClickedLinkToAnotherSchemeNeverReachesTheSystem)
               "kids.test");
     enter();
     load(QStringLiteral("http://kids.test/links.html"));
+    ASSERT_TRUE(kidwinWaitPainted(viewer()));
     QWidget* surface = viewer()->focusProxy() ? viewer()->focusProxy() : viewer();
     const int ys[] = {50, 150};
     for (int i = 0; i < 2; ++i) {

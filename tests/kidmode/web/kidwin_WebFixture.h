@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <functional>
 #include <memory>
@@ -29,6 +31,20 @@ inline bool kidwinWaitFor(const std::function<bool()>& pred, int ms = 15000)
 inline void kidwinSettle(int ms)
 {
     kidwinWaitFor([] { return false; }, ms);
+}
+
+// Waits until the page in view has painted twice, so that input events reach its content.
+inline bool kidwinWaitPainted(QWebEngineView* view)
+{
+    view->page()->runJavaScript(QStringLiteral(
+        "window.__painted = 0; requestAnimationFrame(() => requestAnimationFrame(() => { window.__painted = 1; }));"));
+    // Answers may arrive after this returns: they write to shared state, not to this frame.
+    auto painted = std::make_shared<bool>(false);
+    return kidwinWaitFor([&] {
+        view->page()->runJavaScript(QStringLiteral("window.__painted"),
+                                    [painted](const QVariant& v) { *painted = v.toInt() == 1; });
+        return *painted;
+    }, 5000);
 }
 
 inline LocalHttpServer& kidwinServer()
