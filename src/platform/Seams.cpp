@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -57,22 +58,37 @@ bool openExternal(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-bool chooseColor(const QColor& initial, QColor& chosen, QWidget* parent)
+bool chooseColor(const QColor& initial, QColor& chosen, const QString& prompt, QWidget* parent)
 {
     if (hooks().chooseColor)
-        return hooks().chooseColor(initial, chosen);
-    const QColor c = QColorDialog::getColor(initial, parent);
+        return hooks().chooseColor(initial, chosen, prompt);
+    const QColor c = QColorDialog::getColor(initial, parent, prompt);
     if (!c.isValid())
         return false;
     chosen = c;
     return true;
 }
 
-QString chooseOpenFile(const QString& title, const QString& initialFolder, QWidget* parent)
+QString chooseOpenFile(const OpenFileRequest& request, QWidget* parent)
 {
     if (hooks().chooseOpenFile)
-        return hooks().chooseOpenFile(title, initialFolder);
-    return QFileDialog::getOpenFileName(parent, title, initialFolder);
+        return hooks().chooseOpenFile(request);
+    QFileDialog dialog(parent, request.title, request.initialFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFilter(QDir::AllEntries | QDir::NoDotAndDotDot); // no hidden files
+    // Qt's own dialog, so that the labels below are shown.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!request.prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::FileName, request.prompt);
+    if (!request.actionLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.actionLabel);
+    if (!request.cancelLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Reject, request.cancelLabel);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
 }
 
 } // namespace platform

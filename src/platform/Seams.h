@@ -21,18 +21,27 @@ MsgResult messageBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, Q
 void beep();
 // Opens an address or a file with the system's program; false when nothing could open it.
 bool openExternal(const QUrl& url);
-// Colour picker started from initial; false when cancelled.
-bool chooseColor(const QColor& initial, QColor& chosen, QWidget* parent = nullptr);
-// One existing file, no folders; empty when cancelled.
-QString chooseOpenFile(const QString& title, const QString& initialFolder, QWidget* parent = nullptr);
+// Colour picker started from initial, headed by prompt; false when cancelled.
+bool chooseColor(const QColor& initial, QColor& chosen, const QString& prompt = QString(), QWidget* parent = nullptr);
+
+// What the open-file dialog shows. Empty labels keep the dialog's own.
+struct OpenFileRequest {
+    QString title;
+    QString prompt;
+    QString actionLabel;
+    QString cancelLabel;
+    QString initialFolder;
+};
+// One existing file, no folders, hidden files not shown, any type; empty when cancelled.
+QString chooseOpenFile(const OpenFileRequest& request, QWidget* parent = nullptr);
 
 // Test hooks: when set, they replace the real call.
 struct Hooks {
     std::function<MsgResult(const QString& text, MsgButtons buttons)> messageBox;
     std::function<void()> beep;
     std::function<bool(const QUrl&)> openExternal;
-    std::function<bool(const QColor&, QColor&)> chooseColor;
-    std::function<QString(const QString& title, const QString& initialFolder)> chooseOpenFile;
+    std::function<bool(const QColor& initial, QColor& chosen, const QString& prompt)> chooseColor;
+    std::function<QString(const OpenFileRequest&)> chooseOpenFile;
 };
 Hooks& hooks();
 

@@ -54,6 +54,29 @@ int cInt(const QString& s)
     return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
 }
 
+bool isNumericText(const QString& s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    if (i < n && (s[i] == u'-' || s[i] == u'+'))
+        ++i;
+    qsizetype digits = 0;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i)
+        ++digits;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i)
+            ++digits;
+    }
+    return digits > 0 && i == n;
+}
+
+QString arrowStep(const QString& text, bool up, int floor)
+{
+    const qint64 v = qint64(cInt(text)) + (up ? 1 : -1);
+    return QString::number(std::clamp<qint64>(v, std::max<qint64>(floor, INT_MIN), INT_MAX));
+}
+
 bool cBool(const QString& s)
 {
     return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1")

@@ -16,6 +16,12 @@ QDateTime Now();
 QString sqlDateTime(const QDateTime& d);
 int cInt(const QString& s);
 bool cBool(const QString& s);
+// Whether the whole text reads as a decimal number: optional sign, digits, optional fraction;
+// no blanks and no exponent.
+bool isNumericText(const QString& s);
+// One step of an up/down arrow on a numeric field's text: cInt(text) plus or minus 1,
+// saturating at the Int32 ends; a step down never goes below floor.
+QString arrowStep(const QString& text, bool up, int floor = 1);
 QString lcase(const QString& s);
 void AdjustButtons(QWidget* w);
 // Folders are absolute paths; "" stands for "none".

@@ -90,3 +90,24 @@ TEST_F(DataFolder, NotCreatableStillGivesItsPath)
     f.close();
     EXPECT_EQ(getProgramFolder(), dataFolder());
 }
+
+TEST(Conversions, isNumericTextAndArrowStep)
+{
+    struct Row { const char* in; bool numeric; };
+    const Row rows[] = {
+        {"14", true}, {"-3", true}, {"+7", true}, {"1.5", true}, {".5", true}, {"2.", true},
+        {"", false}, {" 14", false}, {"14 ", false}, {"1e3", false}, {"12px", false},
+        {"-", false}, {".", false}, {"1.2.3", false}, {"0x10", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(modUsefulFunctions::isNumericText(QString::fromUtf8(r.in)), r.numeric) << '"' << r.in << '"';
+
+    using modUsefulFunctions::arrowStep;
+    EXPECT_EQ(arrowStep(QStringLiteral("30"), true), QStringLiteral("31"));
+    EXPECT_EQ(arrowStep(QStringLiteral("30"), false), QStringLiteral("29"));
+    for (const char* low : {"1", "0", "-5"})
+        EXPECT_EQ(arrowStep(QString::fromUtf8(low), false), QStringLiteral("1")) << low;
+    EXPECT_EQ(arrowStep(QStringLiteral("2147483647"), true), QStringLiteral("2147483647"));
+    EXPECT_EQ(arrowStep(QStringLiteral("0"), false, INT_MIN), QStringLiteral("-1"));
+    EXPECT_EQ(arrowStep(QStringLiteral("-2147483648"), false, INT_MIN), QStringLiteral("-2147483648"));
+}

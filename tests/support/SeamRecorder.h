@@ -18,8 +18,8 @@ struct SeamRecorder {
         h.messageBox = [this](const QString& t, platform::MsgButtons) { messages << t; return nextAnswer; };
         h.beep = [this] { ++beeps; };
         h.openExternal = [this](const QUrl& u) { opened << u; return true; };
-        h.chooseColor = [](const QColor&, QColor&) { return false; };
-        h.chooseOpenFile = [](const QString&, const QString&) { return QString(); };
+        h.chooseColor = [](const QColor&, QColor&, const QString&) { return false; };
+        h.chooseOpenFile = [](const platform::OpenFileRequest&) { return QString(); };
     }
     ~SeamRecorder() { platform::hooks() = platform::Hooks{}; }
 };
