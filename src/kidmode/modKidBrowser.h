@@ -121,5 +121,8 @@ QColor randomColor();
 QString userBackgroundFileName(const QString& user);
 // The current user's name (global "currUser", default "Default").
 QString currentUser();
+// A text fit to stand in a stored site list: without "|" and without "*^*", also where removing
+// one would join the other's pieces (as in "*^|*").
+QString withoutDelimiters(QString text);
 
 } // namespace modKidBrowser

@@ -50,6 +50,18 @@ QImage builtInThumbnail(const QString& name)
 
 } // namespace
 
+QString withoutDelimiters(QString text)
+{
+    // Removing one delimiter can join the pieces of the other, so repeat until neither is left.
+    for (;;) {
+        const qsizetype before = text.size();
+        text.remove(QLatin1Char('|'));
+        text.remove(QLatin1String("*^*"));
+        if (text.size() == before)
+            return text;
+    }
+}
+
 void LoadPages()
 {
     const QString user = currentUser();

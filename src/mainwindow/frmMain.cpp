@@ -97,14 +97,6 @@ QString boolText(bool b)
 }
 
 // The site list's delimiters never come from input: they would split the entry when read back.
-QString withoutDelimiters(QString text)
-{
-    while (text.contains(QLatin1String("*^*")))
-        text.remove(QLatin1String("*^*"));
-    text.remove(QLatin1Char('|'));
-    return text;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ creation
@@ -466,9 +458,9 @@ QString frmMain::siteEntry(const QString& name, const QString& url, const QStrin
                            bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups)
 {
     const QChar bar = QLatin1Char('|');
-    return withoutDelimiters(name) + bar + withoutDelimiters(url) + bar + boolText(sameDir) + bar
+    return modKidBrowser::withoutDelimiters(name) + bar + modKidBrowser::withoutDelimiters(url) + bar + boolText(sameDir) + bar
         + boolText(parentDirs) + bar + boolText(parallelDirs) + bar + boolText(subDirs) + bar
-        + boolText(subDomains) + QStringLiteral("|saved,") + withoutDelimiters(picturePath) + bar + boolText(popups)
+        + boolText(subDomains) + QStringLiteral("|saved,") + modKidBrowser::withoutDelimiters(picturePath) + bar + boolText(popups)
         + QStringLiteral("*^*");
 }
 

@@ -197,3 +197,16 @@ TEST(SiteRecord, StartsWithPopupsOnAndEverythingElseEmpty)
         EXPECT_TRUE(t->isEmpty());
     EXPECT_TRUE(s.Icon.isNull() && s.Screenshot.isNull() && s.ScreenshotResize.isNull());
 }
+
+TEST(SiteListText, WithoutDelimitersLeavesNoneEvenWhenRemovalJoinsPieces)
+{
+    const char* rows[][2] = {
+        {"Kid Site", "Kid Site"}, {"a|b", "ab"}, {"a*^*b", "ab"}, {"*^|*", ""}, {"|*^*|", ""},
+        {"x*^*^**y", "x^**y"}, {"**^|*^*", ""}, {"", ""},
+    };
+    for (const auto& r : rows) {
+        const QString out = modKidBrowser::withoutDelimiters(QString::fromUtf8(r[0]));
+        EXPECT_EQ(out, QString::fromUtf8(r[1])) << r[0];
+        EXPECT_FALSE(out.contains(u'|') || out.contains(QLatin1String("*^*"))) << r[0];
+    }
+}
