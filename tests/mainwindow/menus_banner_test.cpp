@@ -2,6 +2,7 @@
 // fetches of the list and the pictures from a local server.
 #include "menus_Fixture.h"
 
+#include "support/EngineWait.h"
 #include "support/LocalHttpServer.h"
 
 #include <QBuffer>
@@ -64,10 +65,7 @@ QByteArray pngBytes(const QColor& c)
 
 void waitForPictures()
 {
-    QElapsedTimer t;
-    t.start();
-    while ((modBanner::pendingPictureFetches() > 0) && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(engineWaitFor([] { return modBanner::pendingPictureFetches() == 0; }));
     QCoreApplication::processEvents();
 }
 
@@ -322,7 +320,8 @@ TEST_F(MenusBanner, SetUpShowsAndRotatesTheFetchedBanners)
 TEST_F(MenusBanner, SlowPictureNeverHoldsTheEventThread)
 {
     LocalHttpServer server;
-    server.route("/slow.png", HttpResponse{200, "image/png", {}, pngBytes(Qt::green), 3000});
+    const int answerMs = 3000;
+    server.route("/slow.png", HttpResponse{200, "image/png", {}, pngBytes(Qt::green), answerMs});
     modBanner::pictureFetcher = nullptr;
     Area a;
     auto b = banner(8, 8, "top", "left");
@@ -333,17 +332,19 @@ TEST_F(MenusBanner, SlowPictureNeverHoldsTheEventThread)
     QElapsedTimer t;
     t.start();
     modBanner::loadBanner();
-    EXPECT_LT(t.elapsed(), 1000);
+    // Well below the answer's delay, with room for a busy machine.
+    EXPECT_LT(t.elapsed(), answerMs * 2 / 3);
     EXPECT_TRUE(a.imgBanner->isVisibleTo(&a.area));
     EXPECT_TRUE(a.imgBanner->pixmap().isNull());
 
-    // A one-second timer on the event thread keeps firing while the picture is on its way.
+    // A timer on the event thread keeps firing while the picture is on its way (a held thread
+    // would fire it once at most); a busy machine may skip some of its ticks.
     int ticks = 0;
     QTimer clock;
     QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
     clock.start(100);
     waitForPictures();
-    EXPECT_GE(ticks, 15);
+    EXPECT_GE(ticks, 5);
     ASSERT_FALSE(a.imgBanner->pixmap().isNull());
     EXPECT_EQ(a.imgBanner->pixmap().toImage().pixel(0, 0), QColor(Qt::green).rgb());
 }

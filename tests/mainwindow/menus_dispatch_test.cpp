@@ -1,6 +1,7 @@
 // Command dispatch by item name: website buttons through the opener seam, the program's
 // commands through the main-window operations, the About/language/help windows, Edit commands.
 #include "menus_Fixture.h"
+#include "support/EngineWait.h"
 
 #include "languagefiles/frmHelp.h"
 #include "languagefiles/frmLangs.h"
@@ -197,8 +198,7 @@ TEST_F(MenusDispatch, EditCommandsActOnTheFocusedField)
     window.show();
     window.activateWindow();
     field->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), field);
+    ASSERT_TRUE(engineWaitFor([&] { return QApplication::focusWidget() == field; }));
 
     field->setText(QStringLiteral("hello world"));
     EXPECT_TRUE(MainCommands::dispatchMenuCommand(QStringLiteral("EditSelectAll")));

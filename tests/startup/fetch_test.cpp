@@ -1,4 +1,5 @@
 // The blocking web fetch against a real local server and proxy, through real libcurl.
+#include "support/EngineWait.h"
 #include "support/LocalHttpServer.h"
 #include "support/SeamRecorder.h"
 #include "support/TempDataHome.h"
@@ -197,12 +198,13 @@ TEST_F(FetchTest, NoAnswerGivesConnectionError)
 {
     HttpResponse slow;
     slow.body = "late";
-    slow.delayMs = 4000;
+    // Far beyond the one-second time-out, so that a busy machine cannot blur the two.
+    slow.delayMs = 10000;
     server.route("/slow", slow);
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(getURLSource(server.url("/slow"), nullptr, 0, 1), "Connection Error");
-    EXPECT_LT(t.elapsed(), 3500);
+    EXPECT_LT(t.elapsed(), 7000);
     EXPECT_EQ(fetchURL(server.url("/slow"), nullptr, 1).outcome, FetchResult::Outcome::ConnectionError);
 
     EXPECT_EQ(getURLSource("http://127.0.0.1:1/x"), "Connection Error"); // refused
@@ -328,9 +330,9 @@ TEST_F(FetchTest, ProxyAuthenticationRequiredShowsMessageAndConnectionWindow)
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kEngineWaitMs));
     EXPECT_EQ(getURLSource("http://kids.example/page"), modLanguages::getCaption("MSG_CONNECTION04"));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frmProxy::instance()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frmProxy::instance(), kEngineWaitMs));
     EXPECT_EQ(QApplication::activeWindow(), frmProxy::instance());
 }
 

@@ -20,10 +20,9 @@ namespace {
 const QStringList kLanguages = {"English - English", "German - Deutsch", QString::fromUtf8("French - Français"),
                                 QString::fromUtf8("Spanish - Español")};
 
-// The source tree, found from this file's own path.
 QString sourceRoot()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    return QDir::cleanPath(QStringLiteral(WIMBLO_TEST_SOURCE_DIR "/.."));
 }
 
 QByteArray readBytes(const QString& path)

@@ -1,4 +1,5 @@
 // The agreement and splash windows, without the main window behind them.
+#include "support/EngineWait.h"
 #include "support/SeamRecorder.h"
 #include "support/TempDataHome.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QEventLoop>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -33,13 +33,6 @@ void deleteStartupWindows()
             doomed.append(w);
     for (const auto& w : doomed)
         delete w.data();
-}
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 template <class W>
@@ -202,7 +195,7 @@ TEST_F(StartupWindowsTest, AnyStoredAcceptanceGoesStraightToTheSplash)
     s->close();
     EXPECT_TRUE(s->isVisible());
     // A coarse timer may fire up to 5% late, so leave more than that before looking.
-    waitMs(400);
+    engineSettle(400);
     frmStartup::instance()->doOpen();
     EXPECT_EQ(existing<frmSplash>(), s);
     EXPECT_LT(s->timSplash->remainingTime(), 2800);

@@ -6,32 +6,18 @@
 #include "kidwin_WebFixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QNetworkProxy>
-#include <QThread>
 #include <QWebEngineSettings>
 
 using namespace modKidBrowser;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 QString runJs(platform::HTMLViewer& v, const QString& script)
 {
     QString result = QStringLiteral("<pending>");
     v.page()->runJavaScript(script, [&](const QVariant& r) { result = r.toString(); });
-    waitFor([&] { return result != QLatin1String("<pending>"); });
+    kidwinWaitFor([&] { return result != QLatin1String("<pending>"); });
     return result;
 }
 
@@ -89,7 +75,7 @@ TEST_F(EngineWebTest, HomePageLoadsAsAGeneratedPageAndShowsNamesAsText)
 
     MakeHomePage(&viewer);
     EXPECT_TRUE(modGlobals::bLoadingHomePage);
-    ASSERT_TRUE(waitFor([&] { return !completed.isEmpty(); }));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty(); }));
     ASSERT_FALSE(judged.isEmpty());
     EXPECT_TRUE(isHomePage(judged.first())) << judged.first().toStdString();
     EXPECT_TRUE(refused.isEmpty());
@@ -112,7 +98,7 @@ TEST_F(EngineWebTest, HomePageLoadsAsAGeneratedPageAndShowsNamesAsText)
     // A click on a site's picture is judged like any other load and admitted by the site rules.
     completed.clear();
     runJs(viewer, QStringLiteral("document.querySelectorAll('td a[href]')[0].click(); 'ok'"));
-    ASSERT_TRUE(waitFor([&] { return !completed.isEmpty(); }));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty(); }));
     EXPECT_EQ(judged.last(), QStringLiteral("http://www.cartoons.test/"));
     EXPECT_TRUE(refused.isEmpty());
     EXPECT_FALSE(server().requestsFor("www.cartoons.test").isEmpty());
@@ -135,7 +121,7 @@ TEST_F(EngineWebTest, TimeoutPageLoadsAsAGeneratedPage)
     QStringList completed;
     QObject::connect(&viewer, &platform::HTMLViewer::DocumentComplete, [&](const QString& u) { completed << u; });
     MakeTimeoutPage(&viewer);
-    ASSERT_TRUE(waitFor([&] { return !completed.isEmpty(); }));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty(); }));
     ASSERT_FALSE(judged.isEmpty());
     EXPECT_TRUE(isTimeoutPage(judged.first())) << judged.first().toStdString();
     EXPECT_FALSE(isHomePage(judged.first()));

@@ -57,7 +57,7 @@ TEST_F(KidwinViewer, LoadsThroughProxyAndReportsEvents)
     EXPECT_EQ(log.complete.first(), QStringLiteral("http://site.test/a.html"));
     EXPECT_EQ(asked, QStringList{QStringLiteral("http://site.test/a.html")});
     EXPECT_EQ(log.begun, QStringList{QStringLiteral("http://site.test/a.html")});
-    EXPECT_TRUE(kidwinWaitFor([&] { return log.titles.contains(QStringLiteral("Title A")); }, 5000));
+    EXPECT_TRUE(kidwinWaitFor([&] { return log.titles.contains(QStringLiteral("Title A")); }));
     EXPECT_EQ(pageRequests("site.test", "/a.html"), 1);
 }
 
@@ -84,7 +84,7 @@ TEST_F(KidwinViewer, CancelStopsFramesAndRedirects)
     ASSERT_TRUE(kidwinWaitFor([&] { return log.cancelled.size() >= 2; }));
     EXPECT_EQ(log.cancelled.last(), QStringLiteral("http://bad.test/x.html"));
     EXPECT_TRUE(log.cancelledMain.last());
-    kidwinSettle(300);
+    kidwinSettle();
     EXPECT_TRUE(srv.requestsFor("bad.test").isEmpty());
     EXPECT_FALSE(log.begun.contains(QStringLiteral("http://bad.test/x.html")));
 }
@@ -108,7 +108,7 @@ TEST_F(KidwinViewer, BlockerDropsSubresourcesSilently)
     });
     v.loadURL(QStringLiteral("http://site.test/p.html"));
     ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
-    ASSERT_TRUE(kidwinWaitFor([&] { return pageRequests("site.test", "/ok.gif") == 1; }, 5000));
+    ASSERT_TRUE(kidwinWaitFor([&] { return pageRequests("site.test", "/ok.gif") == 1; }));
     EXPECT_TRUE(srv.requestsFor("ads.example").isEmpty());
     EXPECT_TRUE(log.cancelled.isEmpty());
     EXPECT_FALSE(offThread);
@@ -134,8 +134,8 @@ TEST_F(KidwinViewer, NewWindowGoesToTheHandlersViewer)
     v.loadURL(QStringLiteral("http://site.test/opener.html"));
     ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
     v.page()->runJavaScript(QStringLiteral("window.open('http://site.test/popup.html')"));
-    ASSERT_TRUE(kidwinWaitFor([&] { return asks == 1; }, 10000));
-    ASSERT_TRUE(kidwinWaitFor([&] { return popupAsked.contains(QStringLiteral("http://site.test/popup.html")); }, 10000));
+    ASSERT_TRUE(kidwinWaitFor([&] { return asks == 1; }));
+    ASSERT_TRUE(kidwinWaitFor([&] { return popupAsked.contains(QStringLiteral("http://site.test/popup.html")); }));
 }
 
 TEST_F(KidwinViewer, NoHandlerRefusesNewWindows)
@@ -150,8 +150,8 @@ TEST_F(KidwinViewer, NoHandlerRefusesNewWindows)
     bool ran = false;
     v.page()->runJavaScript(QStringLiteral("window.open('http://site.test/popup.html'); 1"),
                             [&](const QVariant&) { ran = true; });
-    ASSERT_TRUE(kidwinWaitFor([&] { return ran; }, 5000));
-    kidwinSettle(500);
+    ASSERT_TRUE(kidwinWaitFor([&] { return ran; }));
+    kidwinSettle();
     EXPECT_EQ(pageRequests("site.test", "/popup.html"), 0);
 }
 

@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(kid);
         QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) { completed << u; });
         QObject::connect(viewer(), &HTMLViewer::LoadCancelled, [this](const QString& u, bool) { cancelled << u; });
-        ASSERT_TRUE(kidwinWaitFor([&] { return !kid->Timer1->isActive(); }, 5000));
+        ASSERT_TRUE(kidwinWaitFor([&] { return !kid->Timer1->isActive(); }));
         ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isHomePage(completed.last()); }));
         completed.clear();
     }
@@ -168,7 +168,7 @@ TEST_F(KidwinKidMode, AllowedPageLoadsIsLoggedAndRecorded)
     EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + kKids));
     EXPECT_EQ(kid->currURL, kKids);
     EXPECT_EQ(modKidBrowser::aURLS.last(), kKids);
-    EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::currPage == QLatin1String("Kids"); }, 5000));
+    EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::currPage == QLatin1String("Kids"); }));
     EXPECT_EQ(pageRequests("kids.test", "/index.html"), 1);
 }
 
@@ -250,10 +250,10 @@ TEST_F(KidwinKidMode, ClickedLinkToAnotherSchemeNeverReachesTheSystem)
     const int ys[] = {50, 150};
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, ys[i]));
-        ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(hrefs[i]); }, 5000)) << qPrintable(hrefs[i]);
+        ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(hrefs[i]); })) << qPrintable(hrefs[i]);
         EXPECT_TRUE(logHas(blocked("MSG_RULE05", hrefs[i])));
     }
-    kidwinSettle(300);
+    kidwinSettle();
     for (const QString& href : hrefs)
         QDesktopServices::unsetUrlHandler(QUrl(href).scheme());
     EXPECT_TRUE(system.opened.isEmpty()) << qPrintable(system.opened.join(u' '));
@@ -266,7 +266,7 @@ TEST_F(KidwinKidMode, RedirectToAForbiddenHostIsRefused)
     load(QStringLiteral("http://kids.test/redirect.html"));
     ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(QStringLiteral("http://bad.test/x.html")); }));
     EXPECT_TRUE(logHas(blocked("MSG_RULE05", QStringLiteral("http://bad.test/x.html"))));
-    kidwinSettle(200);
+    kidwinSettle();
     EXPECT_TRUE(srv.requestsFor("bad.test").isEmpty());
 }
 
@@ -290,7 +290,7 @@ TEST_F(KidwinKidMode, AdServerPictureNeverReachesTheServer)
     enter();
     load(kKids);
     ASSERT_TRUE(kidwinWaitFor([&] { return srv.requestsFor("kids.test").size() >= 1; }));
-    kidwinSettle(300);
+    kidwinSettle();
     EXPECT_TRUE(srv.requestsFor("ads.test").isEmpty());
     // Silently: no log line and no beep.
     EXPECT_EQ(seams->beeps, 0);
@@ -310,7 +310,7 @@ TEST_F(KidwinKidMode, PopupRefusedWhereTheSiteForbidsIt)
     ASSERT_TRUE(kidwinWaitFor([&] { return seams->beeps == 1; }));
     EXPECT_TRUE(logHas(blocked("MSG_RULE06", kKids)));
     EXPECT_TRUE(frmNewBrowser::openWindows().isEmpty());
-    kidwinSettle(200);
+    kidwinSettle();
     EXPECT_EQ(pageRequests("kids.test", "/next.html"), 0);
 }
 
@@ -333,7 +333,7 @@ TEST_F(KidwinKidMode, PopupAllowedOpensAFilteredWindow)
     ASSERT_TRUE(kidwinWaitFor([&] { return !popCancelled.isEmpty(); }));
     EXPECT_TRUE(logHas(blocked("MSG_RULE05", QStringLiteral("http://other.test/x.html"))));
     pop->HTMLViewer1->page()->runJavaScript(QStringLiteral("window.open('http://pops.test/popup.html')"));
-    kidwinSettle(500);
+    kidwinSettle();
     EXPECT_TRUE(pop);
     EXPECT_EQ(frmNewBrowser::openWindows().size(), 1);
     EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
@@ -364,12 +364,12 @@ TEST_F(KidwinKidMode, TimeLimitShowsTheTimeOutPageAndClosesPopups)
     EXPECT_FALSE(modKidBrowser::bTimeout);
     now = now.addSecs(1);
     // The window's own one-second timer finds the limit.
-    ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::bTimeout; }, 3000));
+    ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::bTimeout; }));
     EXPECT_FALSE(kid->timTimeout->isActive());
     ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isTimeoutPage(completed.last()); }));
     EXPECT_TRUE(logHas(QStringLiteral("Status\tTime limit reached")));
     EXPECT_TRUE(logHas(QStringLiteral("Status\tTotal time browsing: 1 Minutes")));
-    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().isEmpty(); }, 2500));
+    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().isEmpty(); }));
 
     // Now nothing but the time-out page loads: not a site, not Home, not a page named like it.
     srv.clearRequests();
@@ -394,7 +394,7 @@ TEST_F(KidwinKidMode, LeavingWithoutPassword)
     now = now.addSecs(150);
     kid->handleClick(QStringLiteral("TIEXIT"));
     EXPECT_FALSE(frmBrowser::existing());
-    EXPECT_TRUE(kidwinWaitFor([&] { return !kid; }, 3000));
+    EXPECT_TRUE(kidwinWaitFor([&] { return !kid; }));
     EXPECT_TRUE(frmMain::instance()->isVisible());
     EXPECT_TRUE(modKidBrowser::bTimeout);
     EXPECT_TRUE(logHas(QStringLiteral("Status\tKide Mode window closed")));

@@ -1,36 +1,28 @@
 #pragma once
 // One local server per test process, installed as the application proxy before the first
 // viewer starts, so that every host name a page asks for reaches it.
+#include "support/EngineWait.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDataHome.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QNetworkProxy>
-#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <functional>
 #include <memory>
 
-// Runs the event loop until pred holds or ms pass; answers pred's last value.
-inline bool kidwinWaitFor(const std::function<bool()>& pred, int ms = 15000)
+// The names the Kid Mode and main window web tests wait by; see support/EngineWait.h.
+inline bool kidwinWaitFor(const std::function<bool()>& pred)
 {
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return engineWaitFor(pred);
 }
 
-// Runs the event loop for ms (used only to give a load that must not happen a chance to show up).
-inline void kidwinSettle(int ms)
+// Only for checks that something does not happen.
+inline void kidwinSettle(int ms = kAbsentMs)
 {
-    kidwinWaitFor([] { return false; }, ms);
+    engineSettle(ms);
 }
 
 // Waits until the page in view has painted twice, so that input events reach its content.
@@ -44,7 +36,7 @@ inline bool kidwinWaitPainted(QWebEngineView* view)
         view->page()->runJavaScript(QStringLiteral("window.__painted"),
                                     [painted](const QVariant& v) { *painted = v.toInt() == 1; });
         return *painted;
-    }, 5000);
+    });
 }
 
 inline LocalHttpServer& kidwinServer()

@@ -1,27 +1,16 @@
 // The built help page in the real viewer: its UTF-8 declaration is honoured and the
 // contents links reach their sections, also for titles with blanks and quotes.
 #include "localization/LangFixture.h"
+#include "support/EngineWait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <functional>
-
 using namespace modLanguages;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
 
 QVariant runJs(QWebEnginePage* page, const QString& script)
 {
@@ -31,7 +20,7 @@ QVariant runJs(QWebEnginePage* page, const QString& script)
         result = v;
         done = true;
     });
-    waitFor([&] { return done; });
+    engineWaitFor([&] { return done; });
     return result;
 }
 
@@ -54,7 +43,7 @@ TEST_F(HelpPageRender, Utf8AndAnchorsWorkInTheViewer)
     bool loaded = false;
     QObject::connect(view.page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
     view.load(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    ASSERT_TRUE(engineWaitFor([&] { return loaded; }));
 
     EXPECT_EQ(runJs(view.page(), QStringLiteral("document.characterSet")).toString(), QStringLiteral("UTF-8"));
     EXPECT_EQ(runJs(view.page(), QStringLiteral("document.querySelectorAll('h1')[1].textContent")).toString(),
@@ -65,7 +54,7 @@ TEST_F(HelpPageRender, Utf8AndAnchorsWorkInTheViewer)
         << "a quote in a title never adds an attribute";
 
     runJs(view.page(), QStringLiteral("document.querySelectorAll('a[href]')[1].click()"));
-    EXPECT_TRUE(waitFor([&] { return runJs(view.page(), QStringLiteral("window.scrollY")).toDouble() > 3000; }, 5000))
+    EXPECT_TRUE(engineWaitFor([&] { return runJs(view.page(), QStringLiteral("window.scrollY")).toDouble() > 3000; }))
         << "the link to the second section scrolls to its anchor";
 }
 

@@ -47,6 +47,7 @@ protected:
     QPointer<frmMain> main;
     QStringList begun, completed, cancelled;
     QList<int> quits;
+    bool lastLoadDone = false;
 
     void SetUp() override
     {
@@ -94,8 +95,14 @@ protected:
     {
         main = frmMain::instance();
         ASSERT_TRUE(main);
-        QObject::connect(viewer(), &HTMLViewer::DocumentBegin, [this](const QString& u) { begun << u; });
-        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) { completed << u; });
+        QObject::connect(viewer(), &HTMLViewer::DocumentBegin, [this](const QString& u) {
+            begun << u;
+            lastLoadDone = false;
+        });
+        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) {
+            completed << u;
+            lastLoadDone = true;
+        });
         QObject::connect(viewer(), &HTMLViewer::LoadCancelled, [this](const QString& u, bool) { cancelled << u; });
         main->show();
         ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isHomePage(completed.last()); }));
@@ -105,7 +112,8 @@ protected:
     }
 
     // Waits until the viewer has begun and finished nothing for a while (the rebuild that the
-    // maximizing resize asks for included).
+    // maximizing resize asks for included) and its last load has finished. Counts would not do:
+    // on a busy machine the rebuild can begin before the first load ends, which then never does.
     void quiet()
     {
         qsizetype seen = -1;
@@ -113,11 +121,11 @@ protected:
             const qsizetype now = begun.size() + completed.size();
             if (now != seen) {
                 seen = now;
-                kidwinSettle(frmMain::kResizeSettleMs + 300);
+                kidwinSettle(frmMain::kResizeSettleMs + kAbsentMs);
                 return false;
             }
-            return completed.size() >= begun.size();
-        }));
+            return lastLoadDone;
+        })) << ::testing::PrintToString(begun) << ::testing::PrintToString(completed);
     }
 
     HTMLViewer* viewer() { return main->HTMLViewer1; }
@@ -178,7 +186,7 @@ TEST_F(MainwinWindow, OpensWithItsControlsTheDefaultSitesAndTitle)
     EXPECT_EQ(modKidBrowser::currURL, QStringLiteral("kbhomepage.html"));
     EXPECT_TRUE(modKidBrowser::aURLS.isEmpty());
     EXPECT_FALSE(main->timKiosk->isActive());
-    kidwinSettle(700);
+    kidwinSettle(500 + kAbsentMs);
     EXPECT_FALSE(frmBrowser::existing());
     EXPECT_TRUE(main->isVisible());
 }
@@ -225,13 +233,13 @@ TEST_F(MainwinWindow, StartSwitchStartsKidModeHalfASecondAfterOpening)
         if (row.starts) {
             EXPECT_TRUE(main->timKiosk->isSingleShot());
             EXPECT_EQ(main->timKiosk->interval(), 500);
-            ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() != nullptr; }, 3000));
+            ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() != nullptr; }));
             EXPECT_FALSE(main->isVisible());
             EXPECT_FALSE(main->timKiosk->isActive());
             modKidBrowser::FullscreenEnd();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         } else {
-            kidwinSettle(700);
+            kidwinSettle(500 + kAbsentMs);
             EXPECT_FALSE(frmBrowser::existing());
         }
         delete main.data();
@@ -246,7 +254,7 @@ TEST_F(MainwinWindow, ReturnLoadsTheAddressAsTypedKeypadEnterDoesNot)
     main->txtURL->setText(QStringLiteral("http://typed.test/a page.html"));
 
     sendKey(main->txtURL, Qt::Key_Enter, Qt::KeypadModifier);
-    kidwinSettle(400);
+    kidwinSettle();
     EXPECT_TRUE(srv.requestsFor("typed.test").isEmpty());
 
     sendKey(main->txtURL, Qt::Key_Return);
@@ -337,7 +345,7 @@ TEST_F(MainwinWindow, ClickedLinkKeepsThePreviewOfThePageItLeadsTo)
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(110, 100));
     ASSERT_TRUE(kidwinWaitFor([&] { return completed.contains(target); }));
     // Chromium reports the clicked link as left once the old page is gone; wait for that report.
-    kidwinWaitFor([&] { return emptied > 0; }, 3000);
+    kidwinWaitFor([&] { return emptied > 0; });
 
     EXPECT_EQ(status(), QStringLiteral("Would have rejected URL: ") + target + QStringLiteral(" - Reason: Not in Allowed List"));
 }
@@ -381,7 +389,7 @@ TEST_F(MainwinWindow, RefusedPopupBeepsAndLogsTheAskingPage)
     ASSERT_TRUE(kidwinWaitFor([&] { return seams->beeps == 1; }));
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("Blocked - Popup not allowed\t") + kGood});
     EXPECT_TRUE(frmNewBrowser::openWindows().isEmpty());
-    kidwinSettle(200);
+    kidwinSettle();
     EXPECT_EQ(pageRequests("pops.test", "/popup.html"), 0);
 
     // A site that allows pop-ups gets one, in a new pop-up window each time.
@@ -405,8 +413,8 @@ TEST_F(MainwinWindow, ResizeRebuildsTheHomePageOnceSettledAndOnlyWhileShown)
         main->resize(w, 600);
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty(); }, 5000));
-    kidwinSettle(frmMain::kResizeSettleMs + 300);
+    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty(); }));
+    kidwinSettle(frmMain::kResizeSettleMs + kAbsentMs);
     EXPECT_EQ(begun.size(), 1);
     EXPECT_TRUE(modKidBrowser::isHomePage(begun.first()));
 
@@ -414,7 +422,7 @@ TEST_F(MainwinWindow, ResizeRebuildsTheHomePageOnceSettledAndOnlyWhileShown)
     load(kGood);
     begun.clear();
     main->resize(640, 500);
-    kidwinSettle(frmMain::kResizeSettleMs + 400);
+    kidwinSettle(frmMain::kResizeSettleMs + kAbsentMs);
     EXPECT_TRUE(begun.isEmpty());
     EXPECT_EQ(viewer()->currentURL(), kGood);
 }

@@ -52,12 +52,20 @@ protected:
         TempDataHome::TearDown();
     }
 
-    // Runs the command and waits for the page it shows; "" when nothing loads within a while.
-    QString shownAfter(const std::function<void()>& command, int waitMs = 15000)
+    // Runs the command and waits for the page it shows; "" when none came.
+    QString shownAfter(const std::function<void()>& command)
     {
         completed.clear();
         command();
-        kidwinWaitFor([this] { return !completed.isEmpty(); }, waitMs);
+        kidwinWaitFor([this] { return !completed.isEmpty(); });
+        return completed.isEmpty() ? QString() : completed.last();
+    }
+    // Runs a command that must load nothing; answers what it showed all the same.
+    QString shownAfterNothingShould(const std::function<void()>& command)
+    {
+        completed.clear();
+        command();
+        kidwinSettle();
         return completed.isEmpty() ? QString() : completed.last();
     }
 
@@ -80,7 +88,7 @@ TEST_F(MenusHistoryWeb, MenuAndToolbarWalkTheSharedHistory)
     EXPECT_EQ(shownAfter([&] { bar.item(QStringLiteral("mnuBack"))->trigger(); }), one);
     EXPECT_EQ(shownAfter([&] { tools.tiForward->trigger(); }), two);
     // Forward from the last entry stays there and loads nothing.
-    EXPECT_TRUE(shownAfter([&] { bar.item(QStringLiteral("mnuForward"))->trigger(); }, 1500).isEmpty());
+    EXPECT_TRUE(shownAfterNothingShould([&] { bar.item(QStringLiteral("mnuForward"))->trigger(); }).isEmpty());
     EXPECT_EQ(modKidBrowser::iCurrentPage, 2);
 
     EXPECT_EQ(shownAfter([&] { tools.tiBack->trigger(); }), one);

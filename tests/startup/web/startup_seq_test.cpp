@@ -1,4 +1,5 @@
 // The real opening sequence with a fresh data folder, through to the main window.
+#include "support/EngineWait.h"
 #include "support/SeamRecorder.h"
 #include "support/TempDataHome.h"
 
@@ -13,8 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -25,25 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        waitMs(20);
-    }
-    return true;
-}
 
 template <class W>
 W* existing()
@@ -133,7 +113,7 @@ TEST_F(StartupSequenceTest, FirstStartCreatesTheDatabaseAndAsksForTheAgreement)
     ASSERT_NE(existing<frmAgreement>(), nullptr);
     EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmAgreement::instance()});
     EXPECT_EQ(existing<frmSplash>(), nullptr);
-    waitMs(400);
+    engineSettle();
     EXPECT_EQ(existing<frmMain>(), nullptr);
     EXPECT_TRUE(quits.isEmpty());
 }
@@ -148,11 +128,11 @@ TEST_F(StartupSequenceTest, AcceptedAgreementGoesThroughTheSplashToTheMainWindow
     EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmSplash::instance()});
     EXPECT_EQ(existing<frmMain>(), nullptr);
 
-    ASSERT_TRUE(waitUntil([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
+    ASSERT_TRUE(engineWaitFor([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
     EXPECT_FALSE(frmSplash::instance()->isVisible());
     EXPECT_FALSE(frmSplash::instance()->timSplash->isActive());
     EXPECT_TRUE(frmMain::instance()->windowState() & Qt::WindowMaximized);
-    waitMs(500);
+    engineSettle();
     EXPECT_EQ(shows.mainShows, 1);
     EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmMain::instance()});
 
@@ -170,8 +150,8 @@ TEST_F(StartupSequenceTest, AcceptingTheAgreementContinuesToTheMainWindow)
     a->cmdNext->click();
     EXPECT_EQ(modVaultmere::getPrefsData("UserAgreement2", ""), "True");
     EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmSplash::instance()});
-    ASSERT_TRUE(waitUntil([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
-    waitMs(300);
+    ASSERT_TRUE(engineWaitFor([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
+    engineSettle();
     EXPECT_EQ(shows.mainShows, 1);
     EXPECT_TRUE(quits.isEmpty());
 }
