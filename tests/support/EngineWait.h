@@ -42,10 +42,3 @@ inline void engineSettle(int ms = kAbsentMs)
 {
     enginewait_detail::pump([] { return false; }, ms);
 }
-
-// Runs the event loop until pred holds or ms pass, for a report that may never come (a passing
-// check does not depend on it). Answers whether pred came to hold.
-inline bool engineMayHappenWithin(const std::function<bool()>& pred, int ms)
-{
-    return enginewait_detail::pump(pred, ms);
-}
