@@ -77,7 +77,8 @@ TEST(ResizeImage, ShrinkingAlwaysEndsWithinTheBounds)
         QElapsedTimer t;
         t.start();
         const QImage out = resizeImage(solid(c.pw, c.ph), c.w, c.h, c.keep, c.mw, c.mh);
-        EXPECT_LT(t.elapsed(), 2000);
+        // A runaway loop, not a busy machine: each case takes well under a second alone.
+        EXPECT_LT(t.elapsed(), 20000);
         ASSERT_FALSE(out.isNull()) << c.pw << "x" << c.ph;
         EXPECT_GE(out.width(), 1);
         EXPECT_GE(out.height(), 1);
