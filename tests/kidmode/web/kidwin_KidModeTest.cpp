@@ -223,7 +223,9 @@ TEST_F(KidwinKidMode, OtherSchemesAreRefusedInFramesToo)
         EXPECT_TRUE(cancelled.last() == url || cancelled.last() == QUrl(url).toString(QUrl::FullyEncoded)) << qPrintable(url);
         EXPECT_TRUE(logHas(blocked("MSG_RULE05", cancelled.last()))) << qPrintable(url);
     }
-    EXPECT_TRUE(modKidBrowser::isHomePage(viewer()->currentURL()));
+    // The address the refused loads showed while pending goes back to the page in view.
+    EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isHomePage(viewer()->currentURL()); }))
+        << qPrintable(viewer()->currentURL());
 
     load(QStringLiteral("http://kids.test/frames.html"));
     ASSERT_TRUE(kidwinWaitFor([&] { return cancelled.contains(QStringLiteral("http://bad.test/frame.html")); }));
@@ -380,7 +382,8 @@ TEST_F(KidwinKidMode, TimeLimitShowsTheTimeOutPageAndClosesPopups)
     load(QStringLiteral("http://kids.test/kbtimeout.html"));
     EXPECT_EQ(cancelled.last(), QStringLiteral("http://kids.test/kbtimeout.html"));
     EXPECT_TRUE(srv.requests().isEmpty());
-    EXPECT_TRUE(modKidBrowser::isTimeoutPage(viewer()->currentURL()));
+    EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isTimeoutPage(viewer()->currentURL()); }))
+        << qPrintable(viewer()->currentURL());
     // The Exit command still works.
     kid->handleClick(QStringLiteral("tiExit"));
     EXPECT_FALSE(frmBrowser::existing());
