@@ -1,5 +1,6 @@
 #include "platform/HTMLViewer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -37,6 +38,55 @@ QWebEnginePage* HTMLViewerPage::createWindow(WebWindowType)
 {
     HTMLViewer* receiver = m_viewer->fireNewWindow();
     return receiver ? receiver->page() : nullptr;
+}
+
+QString HTMLViewerPage::leavePageQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+QStringList HTMLViewerPage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                                        const QStringList& acceptedMimeTypes)
+{
+    // The system's file dialog shows the whole file system and can rename and delete: never
+    // over Kid Mode.
+    const bool refused = m_viewer->isKidMode();
+    emit m_viewer->FileChoiceRequested(refused);
+    if (refused)
+        return {};
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+}
+
+void HTMLViewerPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
+{
+    // A page that repeats its box would keep the child (and the parent's Exit) behind it.
+    if (m_viewer->isKidMode()) {
+        emit m_viewer->PageDialogAnswered(msg, true);
+        return;
+    }
+    QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool HTMLViewerPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
+{
+    if (m_viewer->isKidMode()) {
+        // Leaving is never up to the page: the time-out page must replace any page.
+        const bool leave = msg == leavePageQuestion();
+        emit m_viewer->PageDialogAnswered(msg, leave);
+        return leave;
+    }
+    return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+}
+
+bool HTMLViewerPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                      QString* result)
+{
+    if (m_viewer->isKidMode()) {
+        emit m_viewer->PageDialogAnswered(msg, false);
+        return false;
+    }
+    return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
 }
 
 HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent)
