@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -111,6 +112,20 @@ HTMLViewer::~HTMLViewer()
         delete m_page;
         m_page = nullptr;
     }
+}
+
+void HTMLViewer::setKidMode(bool on)
+{
+    m_kidMode = on;
+    if (!on || m_downloadsRefused)
+        return;
+    m_downloadsRefused = true;
+    // Whatever another receiver of the profile's downloads does with it (the parent's window may
+    // take downloads), one asked for by a Kid Mode page is stopped.
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* d) {
+        if (m_kidMode && d->page() == m_page)
+            d->cancel();
+    });
 }
 
 void HTMLViewer::setRequestBlocker(RequestBlocker b)

@@ -67,8 +67,9 @@ public:
     void setRequestBlocker(RequestBlocker b);
     // A Kid Mode viewer opens no dialog for its page: a file field gets an empty choice, alert,
     // confirm and prompt are answered at once without a box (confirm and prompt as cancelled),
-    // and the question whether to leave a page is always answered with leave.
-    void setKidMode(bool on) { m_kidMode = on; }
+    // and the question whether to leave a page is always answered with leave. Its downloads
+    // are cancelled, whoever else takes downloads.
+    void setKidMode(bool on);
     bool isKidMode() const { return m_kidMode; }
 
     // Loads an address as given (no scheme is added). An address that Chromium would not hand
@@ -104,6 +105,7 @@ private:
     CancelLoadHandler m_cancelLoad;
     NewWindowHandler m_newWindow;
     bool m_kidMode = false;
+    bool m_downloadsRefused = false;
 };
 
 } // namespace platform

@@ -766,9 +766,16 @@ TEST_F(KidwinKidMode, PageTricksLeaveNothingOpen)
     srv.route("/tricks.html",
               kidwinPage("<a id='zip' href='/game.zip'>zip</a><a id='save' href='/next.html' download>save</a>"),
               "kids.test");
+    // Someone takes every download (as a window of the parent's might): Kid Mode still refuses.
+    const QString folder = dataFolder() + QStringLiteral("/downloads");
+    QDir().mkpath(folder);
     QList<QPointer<QWebEngineDownloadRequest>> downloads;
     QObject::connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested,
-                     [&](QWebEngineDownloadRequest* d) { downloads << d; });
+                     [&](QWebEngineDownloadRequest* d) {
+                         d->setDownloadDirectory(folder);
+                         d->accept();
+                         downloads << d;
+                     });
     enter();
     load(QStringLiteral("http://kids.test/tricks.html"));
 
@@ -778,12 +785,10 @@ TEST_F(KidwinKidMode, PageTricksLeaveNothingOpen)
     ASSERT_TRUE(kidwinWaitFor([&] { return downloads.size() == 2; }, 60000));
     kidwinSettle(500);
     for (const auto& d : downloads) {
-        if (!d)
-            continue;
-        EXPECT_NE(d->state(), QWebEngineDownloadRequest::DownloadInProgress);
-        EXPECT_NE(d->state(), QWebEngineDownloadRequest::DownloadCompleted);
-        EXPECT_FALSE(QFile::exists(d->downloadDirectory() + QLatin1Char('/') + d->downloadFileName()));
+        if (d)
+            EXPECT_EQ(d->state(), QWebEngineDownloadRequest::DownloadCancelled);
     }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // Closing, printing, going full screen, leaving by the page's own hand, the page's source.
     runScript(viewer(), QStringLiteral("window.close(); window.print(); document.documentElement.requestFullscreen(); 1"));
