@@ -14,7 +14,7 @@ namespace modKidBrowser {
 // breaks during the stay lowers none of them.
 struct StayProtections {
     bool passwordRequired = false;   // per user "chkPassword"
-    QString password;                // "txtPassword" as stored (a hash; "" for none)
+    QString password;                // "txtPassword" as stored ("" for none)
     bool timeLimitOn = false;        // per user "chkTimeout"
     int timeLimitMinutes = 30;       // per user "txtTimeout"
     QString logGood;                 // "chkLogGood"
