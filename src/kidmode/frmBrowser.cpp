@@ -15,7 +15,6 @@
 #include "startup/PackagedItems.h"
 #include "startup/modTessaro.h"
 #include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
 
 #include <QAction>
 #include <QCloseEvent>
