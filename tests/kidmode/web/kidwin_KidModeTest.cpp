@@ -44,7 +44,14 @@ QByteArray linkPage(const QByteArray& href, const QByteArray& extra = {})
     return "<a id='go' href='" + href + "'>go</a>" + extra;
 }
 
-// The windows of the program a user could reach now (menus and tool tips aside).
+// Windows in a fixed order, so that two lists of the same windows compare equal.
+QList<QWidget*> inOrder(QList<QWidget*> windows)
+{
+    std::sort(windows.begin(), windows.end(), std::less<QWidget*>());
+    return windows;
+}
+
+// The windows of the program a user could reach now (menus and tool tips aside), in order.
 QList<QWidget*> reachableWindows()
 {
     QList<QWidget*> out;
@@ -52,7 +59,7 @@ QList<QWidget*> reachableWindows()
         if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
             out << w;
     }
-    return out;
+    return inOrder(out);
 }
 
 // The page's answer to a script.
@@ -593,7 +600,7 @@ TEST_F(KidwinKidMode, FileFieldOpensNoDialogInKidModeNorInAPopup)
     ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().size() == 1; }, 60000));
     QPointer<frmNewBrowser> pop = frmNewBrowser::openWindows().first();
     ASSERT_TRUE(kidwinWaitFor([&] { return pop && pop->windowTitle() == QLatin1String("Page"); }, 60000));
-    clickField(pop->HTMLViewer1, {kid.data(), pop.data()});
+    clickField(pop->HTMLViewer1, inOrder({kid.data(), pop.data()}));
 }
 
 TEST_F(KidwinKidMode, PageDialogsAreAnsweredWithoutABox)
