@@ -684,8 +684,7 @@ TEST_F(KidwinKidMode, PageThatAsksToStayGivesWayToTheTimeOutPage)
     enter();
     QStringList answered;
     QObject::connect(viewer(), &HTMLViewer::PageDialogAnswered, [&](const QString& t, bool leave) {
-        if (leave)
-            answered << t;
+        answered << t + (leave ? QStringLiteral(": leave") : QStringLiteral(": stay"));
     });
     load(QStringLiteral("http://kids.test/game.html"));
     ASSERT_TRUE(kidwinWaitPainted(viewer()));
@@ -696,7 +695,10 @@ TEST_F(KidwinKidMode, PageThatAsksToStayGivesWayToTheTimeOutPage)
     now = now.addSecs(60);
     kid->timTimeout_Action();
     ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isTimeoutPage(completed.last()); }, 60000));
-    EXPECT_EQ(answered, QStringList{platform::HTMLViewerPage::leavePageQuestion()});
+    // Asked once, or again by a tick that came before the time-out page was in.
+    ASSERT_FALSE(answered.isEmpty());
+    for (const QString& a : answered)
+        EXPECT_EQ(a, platform::HTMLViewerPage::leavePageQuestion() + QStringLiteral(": leave"));
     kidwinSettle(300);
     const qsizetype ticks = pageRequests("kids.test", "/tick.html");
     kidwinSettle(600);
