@@ -6,6 +6,7 @@
 
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
+#include "mainwindow/MainCommands.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/frmMain.h"
@@ -14,6 +15,7 @@
 #include "startup/App.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -257,6 +259,42 @@ TEST_F(MainwinWindow, ReturnLoadsTheAddressAsTypedKeypadEnterDoesNot)
     main->txtURL->setText(QStringLiteral("http://typed.test/b.html"));
     main->cmdGo->click();
     ASSERT_TRUE(kidwinWaitFor([&] { return pageRequests("typed.test", "/b.html") == 1; }));
+}
+
+TEST_F(MainwinWindow, MenuShortcutsAndEditDeleteFromTheTextFields)
+{
+    open();
+    int sites = 0;
+    MainCommands::setOperation(MainCommands::opSites, [&] { ++sites; });
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+
+    int expected = 0;
+    for (QLineEdit* field : {main->txtURL, main->txtSearch}) {
+        SCOPED_TRACE(qPrintable(field->objectName()));
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        field->setText(QStringLiteral("abc"));
+        field->setCursorPosition(0);
+
+        // Ctrl+E is the field's own end-of-line key; the menu's Edit Websites wins.
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(sites, ++expected);
+        EXPECT_EQ(field->cursorPosition(), 0);
+        // Typing and the field's editing keys that no menu command uses still work.
+        QTest::keyClick(field, Qt::Key_X);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Y);
+        EXPECT_EQ(field->text(), QStringLiteral("xabcy"));
+
+        // Edit > Delete removes a selection and nothing else.
+        field->setCursorPosition(2);
+        main->menuItem(QStringLiteral("EditClear"))->trigger();
+        EXPECT_EQ(field->text(), QStringLiteral("xabcy"));
+        field->setSelection(1, 3);
+        main->menuItem(QStringLiteral("EditClear"))->trigger();
+        EXPECT_EQ(field->text(), QStringLiteral("xy"));
+    }
 }
 
 TEST_F(MainwinWindow, SearchLoadsTheSearchAddressWithTheWordsEncoded)
