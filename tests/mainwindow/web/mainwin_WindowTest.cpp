@@ -21,7 +21,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -294,6 +296,22 @@ TEST_F(MainwinWindow, MenuShortcutsAndEditDeleteFromTheTextFields)
         field->setSelection(1, 3);
         main->menuItem(QStringLiteral("EditClear"))->trigger();
         EXPECT_EQ(field->text(), QStringLiteral("xy"));
+    }
+
+    // The offscreen platform's key bindings give the fields no claim on Ctrl+E; X11's take it
+    // for "end of line". So the same test runs again on a virtual X display.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        ASSERT_FALSE(xvfb.isEmpty()) << "xvfb-run is missing (scripts/setup installs it)";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess x;
+        x.setProcessEnvironment(env);
+        x.setProcessChannelMode(QProcess::MergedChannels);
+        x.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                       QStringLiteral("--gtest_filter=MainwinWindow.MenuShortcutsAndEditDeleteFromTheTextFields")});
+        ASSERT_TRUE(x.waitForFinished(90000));
+        EXPECT_EQ(x.exitCode(), 0) << x.readAll().toStdString();
     }
 }
 
