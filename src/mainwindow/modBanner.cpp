@@ -27,10 +27,6 @@ namespace modBanner {
 
 namespace {
 
-// The least the frame keeps when a banner takes room from it.
-constexpr int kMinFrameWidth = 200;
-constexpr int kMinFrameHeight = 100;
-
 std::atomic<int> g_pendingFetches{0};
 // Each showing gets a number; a picture that arrives for an older showing is dropped.
 int g_showing = 0;
@@ -275,14 +271,14 @@ void sizeBanner()
     int fWidth = W->width() - 40;
     int fHeight = W->height() - fTop - statusHeight;
 
-    // The declared sizes come from the banner list: bounded so that the box fits beside the frame
-    // and the frame keeps room for the address bar and a viewer.
+    // The declared sizes come from the banner list: bounded so that the box fits in the page
+    // area and the frame keeps at least half of it for the address bar and the viewer.
     int bw = std::clamp(B->Width, 0, std::max(0, fWidth - 10));
     int bh = std::clamp(B->Height, 0, std::max(0, fHeight - 10));
     if (bw < bh)
-        bw = std::min(bw, std::max(0, fWidth - 20 - kMinFrameWidth));
+        bw = std::min(bw, std::max(0, fWidth - (fWidth + 1) / 2 - 20));
     else
-        bh = std::min(bh, std::max(0, fHeight - 20 - kMinFrameHeight));
+        bh = std::min(bh, std::max(0, fHeight - (fHeight + 1) / 2 - 20));
 
     const int boxW = bw + 10;
     const int boxH = bh + 10;
