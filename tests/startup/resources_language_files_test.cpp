@@ -20,9 +20,10 @@ namespace {
 const QStringList kLanguages = {"English - English", "German - Deutsch", QString::fromUtf8("French - Français"),
                                 QString::fromUtf8("Spanish - Español")};
 
+// The source tree, found from this file's own path.
 QString sourceRoot()
 {
-    return QDir::cleanPath(QStringLiteral(WIMBLO_TEST_SOURCE_DIR "/.."));
+    return QStringLiteral(WIMBLO_SOURCE_DIR);
 }
 
 QByteArray readBytes(const QString& path)
