@@ -204,12 +204,19 @@ TEST_F(KidwinKidMode, EnteringShowsTheFullScreenWindowAndHidesTheMainWindow)
 TEST_F(KidwinKidMode, AllowedPageLoadsIsLoggedAndRecorded)
 {
     enter();
+    // The hidden main window's viewer names the page too when its own load gets a title, late on
+    // a busy machine: read the name when this window's viewer reports its title.
+    QString pageAtTitle;
+    QObject::connect(viewer(), &HTMLViewer::TitleChanged, [&](const QString& t) {
+        if (t == QLatin1String("Kids"))
+            pageAtTitle = modKidBrowser::currPage;
+    });
     load(kKids);
     EXPECT_EQ(completed.last(), kKids);
     EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + kKids));
     EXPECT_EQ(kid->currURL, kKids);
     EXPECT_EQ(modKidBrowser::aURLS.last(), kKids);
-    EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::currPage == QLatin1String("Kids"); }));
+    EXPECT_TRUE(kidwinWaitFor([&] { return pageAtTitle == QLatin1String("Kids"); })) << qPrintable(modKidBrowser::currPage);
     EXPECT_EQ(pageRequests("kids.test", "/index.html"), 1);
 }
 
