@@ -94,6 +94,8 @@ protected:
     LocalHttpServer& srv = kidwinServer();
     QStringList completed, cancelled;
     QPointer<frmBrowser> kid;
+    int events = 0;
+    bool lastLoadDone = false;
 
     void SetUp() override
     {
@@ -147,10 +149,29 @@ protected:
         modKidBrowser::FullscreenStart();
         kid = frmBrowser::existing();
         ASSERT_TRUE(kid);
-        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) { completed << u; });
+        QObject::connect(viewer(), &HTMLViewer::DocumentBegin, [this](const QString&) {
+            ++events;
+            lastLoadDone = false;
+        });
+        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) {
+            completed << u;
+            ++events;
+            lastLoadDone = true;
+        });
         QObject::connect(viewer(), &HTMLViewer::LoadCancelled, [this](const QString& u, bool) { cancelled << u; });
         ASSERT_TRUE(kidwinWaitFor([&] { return !kid->Timer1->isActive(); }));
-        ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isHomePage(completed.last()); }));
+        // The second build has begun once judged; on a busy machine the first may end after it,
+        // so wait until the viewer has been still for a while after a finished load.
+        int seen = -1;
+        ASSERT_TRUE(kidwinWaitFor([&] {
+            if (events != seen) {
+                seen = events;
+                kidwinSettle();
+                return false;
+            }
+            return !modGlobals::bLoadingHomePage && lastLoadDone && !completed.isEmpty()
+                && modKidBrowser::isHomePage(completed.last());
+        }));
         completed.clear();
     }
 
