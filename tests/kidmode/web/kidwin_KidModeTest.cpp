@@ -444,6 +444,9 @@ TEST_F(KidwinKidMode, TimeLimitShowsTheTimeOutPageAndClosesPopups)
     ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().isEmpty(); }));
 
     // Now nothing but the time-out page loads: not a site, not Home, not a page named like it.
+    // The ticks that bring the time-out page back would overtake these loads on a busy machine:
+    // hold them, the judge alone refuses.
+    kid->timTimeout->stop();
     srv.clearRequests();
     load(kKids);
     EXPECT_EQ(cancelled.last(), kKids);
