@@ -70,8 +70,15 @@ struct FetchResult {
 FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30);
 // The text getURLSource answers for r: the body, or the error text.
 QString fetchResultText(const FetchResult& r);
-// The proxy password the fetch sends.
+// The proxy password the fetch sends, from memory (safe on any thread).
 QString getProxyPassword();
+// Takes the proxy password into memory at start-up: from the keyring, or from the preference
+// "sProxyPass" where no keyring answers. A value found in the preferences while a keyring
+// answers moves into the keyring and the preference is emptied.
+void loadProxyPassword();
+// Stores the proxy password in the keyring, or where none answers in the preferences (whose
+// file is then made readable by its owner alone), and renews the copy in memory.
+void storeProxyPassword(const QString& password);
 
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);

@@ -187,11 +187,6 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 
 } // namespace
 
-QString getProxyPassword()
-{
-    return modVaultmere::getPrefsData(QStringLiteral("sProxyPass"), QString());
-}
-
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
 {
     useAuth = modVaultmere::getPrefsData(QStringLiteral("bProxyAuth"), QStringLiteral("False"))
