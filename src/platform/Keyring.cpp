@@ -4,10 +4,13 @@
 #include "startup/modTessaro.h"
 
 #include <QEventLoop>
+#include <QMutex>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
-
-#include <functional>
 #include <qt6keychain/keychain.h>
+
+#include <memory>
 
 namespace platform {
 
@@ -25,60 +28,90 @@ KeyringStatus statusOf(QKeychain::Error error)
     }
 }
 
-// Starts the job and waits for it without handling user input, so that no handler of the
-// window runs again while the keyring is asked. A job still running after the time-out deletes
-// itself when it ends.
-KeyringStatus run(QKeychain::Job* job, const std::function<void()>& whenDone = {})
+// What a job hands back to the waiting caller; it may arrive after the caller gave up.
+struct Outcome {
+    QMutex mutex;
+    bool done = false;
+    KeyringStatus status = KeyringStatus::Unavailable;
+    QString value;
+    QPointer<QEventLoop> waiter;
+};
+
+// The jobs run on a thread of their own, so that a keyring that blocks (a bus that accepts a
+// connection and never answers) holds up that thread and not the windows. It lives as long as
+// the process: a job stuck in it is simply left behind.
+QObject* jobContext()
 {
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kKeyringTimeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished) {
-        QObject::disconnect(job, nullptr, &loop, nullptr);
-        job->setAutoDelete(true);
-        return KeyringStatus::Unavailable;
+    static QObject* context = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("keyring"));
+        thread->start();
+        auto* ctx = new QObject;
+        ctx->moveToThread(thread);
+        return ctx;
+    }();
+    return context;
+}
+
+QKeychain::Job* makeJob(KeyringOp op, const QString& key, const QString& value)
+{
+    const QString service = modTessaro::rbProgName;
+    QKeychain::Job* job = nullptr;
+    switch (op) {
+    case KeyringOp::Read:
+        job = new QKeychain::ReadPasswordJob(service);
+        break;
+    case KeyringOp::Write: {
+        auto* write = new QKeychain::WritePasswordJob(service);
+        write->setTextData(value);
+        job = write;
+        break;
     }
-    const KeyringStatus status = statusOf(job->error());
-    if (status == KeyringStatus::Ok && whenDone)
-        whenDone();
-    job->deleteLater();
-    return status;
+    case KeyringOp::Remove:
+        job = new QKeychain::DeletePasswordJob(service);
+        break;
+    }
+    job->setKey(key);
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+    return job;
 }
 
 KeyringStatus realCall(KeyringOp op, const QString& key, QString& value)
 {
-    const QString service = modTessaro::rbProgName;
-    switch (op) {
-    case KeyringOp::Read: {
-        auto* job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(key);
-        const KeyringStatus status = run(job, [job, &value] { value = job->textData(); });
-        if (status != KeyringStatus::Ok)
-            value.clear();
-        return status;
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop loop;
+    outcome->waiter = &loop;
+    const QString input = value;
+    QMetaObject::invokeMethod(jobContext(), [op, key, input, outcome] {
+        QKeychain::Job* job = makeJob(op, key, input);
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, op, outcome] {
+            QMutexLocker lock(&outcome->mutex);
+            outcome->done = true;
+            outcome->status = statusOf(job->error());
+            if (op == KeyringOp::Read && outcome->status == KeyringStatus::Ok)
+                outcome->value = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
+            if (outcome->waiter)
+                QMetaObject::invokeMethod(outcome->waiter.data(), &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        job->start();
+    }, Qt::QueuedConnection);
+
+    QTimer::singleShot(kKeyringTimeoutMs, &loop, &QEventLoop::quit);
+    {
+        QMutexLocker lock(&outcome->mutex);
+        if (outcome->done)
+            outcome->waiter = nullptr;
     }
-    case KeyringOp::Write: {
-        auto* job = new QKeychain::WritePasswordJob(service);
-        job->setKey(key);
-        job->setTextData(value);
-        return run(job);
-    }
-    case KeyringOp::Remove: {
-        auto* job = new QKeychain::DeletePasswordJob(service);
-        job->setKey(key);
-        return run(job);
-    }
-    }
-    return KeyringStatus::Unavailable;
+    if (outcome->waiter)
+        loop.exec(QEventLoop::ExcludeUserInputEvents); // no handler of the window runs meanwhile
+    QMutexLocker lock(&outcome->mutex);
+    outcome->waiter = nullptr;
+    if (!outcome->done)
+        return KeyringStatus::Unavailable;
+    if (op == KeyringOp::Read)
+        value = outcome->value;
+    return outcome->status;
 }
 
 KeyringStatus call(KeyringOp op, const QString& key, QString& value)
