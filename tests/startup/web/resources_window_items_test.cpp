@@ -10,6 +10,7 @@
 #include "kidmode/frmPass.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "settings/frmProxy.h"
 #include "startup/Resources.h"
 #include "startup/frmAgreement.h"
 
@@ -184,6 +185,12 @@ TEST_F(ResourcesWindowItems, AgreementAboutAndPasswordWindows)
           {QStringLiteral("txtProgramName"), QStringLiteral("txtVersion"), QStringLiteral("txtOwner"),
            QStringLiteral("txtWebsite")});
     check(frmPass::instance(), QStringLiteral("FRMPASS"), {});
+}
+
+TEST_F(ResourcesWindowItems, ConnectionSettingsWindow)
+{
+    // The status line's design text is shown while no mode is stored, so it keeps its item.
+    check(frmProxy::instance(), QStringLiteral("FRMPROXY"), {});
 }
 
 TEST_F(ResourcesWindowItems, MainAndKidModeWindows)
