@@ -3,6 +3,7 @@
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
+#include "platform/LabelFit.h"
 #include "platform/UpDownArrows.h"
 #include "startup/modUsefulFunctions.h"
 #include "startup/modVaultmere.h"
@@ -178,6 +179,8 @@ void frmProxy::Event_Open()
     modUsefulFunctions::AdjustButtons(this);
     sFormName = QStringLiteral("FRMPROXY");
     modLanguages::translateForm(this, sFormName);
+    for (QLabel* l : {lblPassword, lblUsername, lblPort, lblProxy, lblURL, txtStatus})
+        platform::fitTextToWidth(l);
     modUsefulFunctions::SizeFormLoad(this, sFormName);
     const QString mode = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1"));
     for (int index : {0, 1, 3}) {
@@ -301,6 +304,8 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
     default:
         break;
     }
+    txtStatus->setFont(font()); // a longer status shrank it before
+    platform::fitTextToWidth(txtStatus);
 }
 
 void frmProxy::fillManualFields(const QString& server, int port, bool useAuth, const QString& user,
