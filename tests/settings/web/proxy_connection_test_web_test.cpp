@@ -11,7 +11,9 @@
 #include "startup/modUsefulFunctions.h"
 #include "startup/modVaultmere.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -274,4 +276,21 @@ TEST_F(ProxyConnectionTest, AnIncompleteManualProxyIsNotTried)
         EXPECT_EQ(w->txtServer->text(), c.host);
         EXPECT_EQ(w->txtPort->text(), c.port);
     }
+}
+
+TEST_F(ProxyConnectionTest, APageThatCannotBeWrittenIsNotShown)
+{
+    server.route("/p", page("<html><body>fetched</body></html>"));
+    setPref("iProxy", "0");
+    // Something that is no file stands where the page goes: it is neither replaced nor shown.
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + "/temp.html/inside"));
+    frmProxy* w = frmProxy::instance();
+    bool started = false;
+    QObject::connect(w->HTMLViewer1->page(), &QWebEnginePage::loadStarted, [&] { started = true; });
+    w->txtURL->setText(server.url("/p"));
+    QTest::mouseClick(w->cmdGO, Qt::LeftButton);
+    EXPECT_EQ(w->ta1->toPlainText(), "Proxy: None\n\n\n<html><body>fetched</body></html>\n");
+    kidwinSettle(1000);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(QFileInfo(dataFolder() + "/temp.html/inside").isDir());
 }
