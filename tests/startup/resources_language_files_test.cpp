@@ -3,9 +3,9 @@
 #include "localization/modLanguages.h"
 #include "startup/Resources.h"
 #include "startup/modTessaro.h"
+#include "support/SourcePath.h"
 #include "support/TempDataHome.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,12 +24,7 @@ const QStringList kLanguages = {"English - English", "German - Deutsch", QString
 // The source tree, found from this file's own path.
 QString sourceRoot()
 {
-    QFileInfo file(QStringLiteral(__FILE__));
-    // Built through ccache with a base folder, the name is relative to the build folder, the
-    // parent of the test executables' folder.
-    if (file.isRelative())
-        file = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + file.filePath());
-    return file.absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    return sourceFile(__FILE__).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
 }
 
 QByteArray readBytes(const QString& path)
