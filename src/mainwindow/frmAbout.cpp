@@ -127,22 +127,6 @@ void frmAbout::Event_Close()
     modUsefulFunctions::SizeFormSave(this, sFormName, bMax, bMin);
 }
 
-void frmAbout::Event_Restore()
-{
-    bMax = false;
-    bMin = false;
-}
-
-void frmAbout::Event_Maximize()
-{
-    bMax = true;
-}
-
-void frmAbout::Event_Minimize()
-{
-    bMin = true;
-}
-
 bool frmAbout::txtWebsite_MouseDown(QLabel*, int, int)
 {
     const QString address = modTessaro::rbWebsiteURL + modLanguages::googleLangString();
@@ -158,15 +142,8 @@ void frmAbout::closeEvent(QCloseEvent* e)
 
 void frmAbout::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::WindowStateChange) {
-        const Qt::WindowStates state = windowState();
-        if (state & Qt::WindowMinimized)
-            Event_Minimize();
-        else if (state & Qt::WindowMaximized)
-            Event_Maximize();
-        else if (!(state & Qt::WindowFullScreen))
-            Event_Restore();
-    }
+    if (e->type() == QEvent::WindowStateChange)
+        followWindowState(windowState());
     QWidget::changeEvent(e);
 }
 

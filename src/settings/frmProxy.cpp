@@ -191,22 +191,6 @@ void frmProxy::Event_Open()
     }
 }
 
-void frmProxy::Event_Restore()
-{
-    bMax = false;
-    bMin = false;
-}
-
-void frmProxy::Event_Minimize()
-{
-    bMin = true;
-}
-
-void frmProxy::Event_Maximize()
-{
-    bMax = true;
-}
-
 void frmProxy::Event_Close()
 {
     modUsefulFunctions::SizeFormSave(this, sFormName, bMax, bMin);
@@ -214,15 +198,8 @@ void frmProxy::Event_Close()
 
 void frmProxy::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::WindowStateChange) {
-        const Qt::WindowStates state = windowState();
-        if (state & Qt::WindowMinimized)
-            Event_Minimize();
-        else if (state & Qt::WindowMaximized)
-            Event_Maximize();
-        else if (!(state & Qt::WindowFullScreen))
-            Event_Restore();
-    }
+    if (e->type() == QEvent::WindowStateChange)
+        followWindowState(windowState());
     QWidget::changeEvent(e);
 }
 
@@ -266,13 +243,7 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
     const int index = button->property("ctlIndex").toInt();
     modVaultmere::savePrefsData(QStringLiteral("iProxy"), QString::number(index));
 
-    bool useProxy = false;
-    QString server;
-    int port = 0;
-    bool useAuth = false;
-    QString user;
-    QString password;
-    modUsefulFunctions::getProxySettings(useProxy, server, port, useAuth, user, password);
+    const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
 
     const auto caption = [](const char* key) { return modLanguages::getCaption(QString::fromLatin1(key)); };
     const QString sep = QStringLiteral(": ");
@@ -283,7 +254,7 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
         break;
     case 1:
         grpManual->setEnabled(false);
-        if (!useProxy) {
+        if (!p.useProxy) {
             txtStatus->setText(caption("MSG_PROXY03") + sep + caption("MSG_PROXY02"));
             txtServer->clear();
             txtPort->clear();
@@ -293,13 +264,13 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
         } else {
             // The store still holds the manual mode (it could not take the new one).
             txtStatus->setText(caption("MSG_PROXY03") + sep + caption("MSG_PROXY01"));
-            fillManualFields(server, port, useAuth, user, password);
+            fillManualFields(p);
         }
         break;
     case 3:
         grpManual->setEnabled(true);
         txtStatus->setText(caption("MSG_PROXY04") + sep + caption("MSG_PROXY01"));
-        fillManualFields(server, port, useAuth, user, password);
+        fillManualFields(p);
         break;
     default:
         break;
@@ -308,14 +279,13 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
     platform::fitTextToWidth(txtStatus);
 }
 
-void frmProxy::fillManualFields(const QString& server, int port, bool useAuth, const QString& user,
-                                const QString& password)
+void frmProxy::fillManualFields(const modUsefulFunctions::ProxySettings& p)
 {
-    txtServer->setText(server);
-    txtPort->setText(QString::number(port));
-    chkAuth->setChecked(useAuth);
-    txtUser->setText(user);
-    txtPass->setText(password);
+    txtServer->setText(p.server);
+    txtPort->setText(QString::number(p.port));
+    chkAuth->setChecked(p.useAuth);
+    txtUser->setText(p.user);
+    txtPass->setText(p.password);
 }
 
 void frmProxy::stepPort(bool up)
@@ -394,15 +364,9 @@ void frmProxy::cmdGO_Action()
     saveProxy();
     ta1->clear();
 
-    bool useProxy = false;
-    QString server;
-    int port = 0;
-    bool useAuth = false;
-    QString user;
-    QString password;
-    modUsefulFunctions::getProxySettings(useProxy, server, port, useAuth, user, password);
+    const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
     QString result;
-    if (useProxy && (server.trimmed().isEmpty() || port < 1 || port > 65535)) {
+    if (p.useProxy && (p.server.trimmed().isEmpty() || p.port < 1 || p.port > 65535)) {
         // The fetch would send nothing: say what is missing instead.
         result = modLanguages::getCaption(QStringLiteral("MSG_PROXY05"));
         modUsefulFunctions::outputToTextarea(result, ta1);

@@ -3,6 +3,8 @@
 // with optional authentication), stored the moment a control changes, and a connection test
 // whose diagnostic lines and page it shows. The web fetch shows it, without waiting, when a
 // proxy asks for authentication. Closing it destroys it; its place is kept under "FRMPROXY".
+#include "startup/FormStateFlags.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,22 +17,21 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace modUsefulFunctions {
+struct ProxySettings;
+}
 namespace platform {
 class HTMLViewer;
 class UpDownArrows;
 }
 
-class frmProxy : public QWidget {
+class frmProxy : public QWidget, public FormStateFlags {
     Q_OBJECT
 public:
     // The open window, or a new one (built, translated, placed and set to the stored mode).
     static frmProxy* instance();
     // The open window, nullptr when none is open.
     static frmProxy* existing() { return s_instance; }
-
-    bool bMax = false;
-    bool bMin = false;
-    QString sFormName;
 
     QGroupBox* grpProxy = nullptr;
     // The mode buttons 0, 1 and 3 (no 2); nullptr for any other index.
@@ -66,9 +67,6 @@ public:
     void saveProxy();
 
     void Event_Open();
-    void Event_Restore();
-    void Event_Minimize();
-    void Event_Maximize();
     void Event_Close();
 
     // The address of the test page file, the only one the test viewer loads.
@@ -87,9 +85,8 @@ private:
     frmProxy();
     void build();
     void stepPort(bool up);
-    // The manual fields and the switch as getProxySettings reports them.
-    void fillManualFields(const QString& server, int port, bool useAuth, const QString& user,
-                          const QString& password);
+    // The manual fields and the switch as the store reports them.
+    void fillManualFields(const modUsefulFunctions::ProxySettings& p);
     // Shows text in the diagnostic area and as the test page.
     void showTestResult(const QString& text);
 

@@ -44,6 +44,16 @@ QImage StringToPicture(const QByteArray& data, const QString& fileName);
 
 // --- web fetch (blocking) ---
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
+// getProxySettings in one value, starting from no proxy, no host and port 0.
+struct ProxySettings {
+    bool useProxy = false;
+    QString server;
+    int port = 0;
+    bool useAuth = false;
+    QString user;
+    QString password;
+};
+ProxySettings readProxySettings();
 void outputToTextarea(const QString& text, QPlainTextEdit* area);
 QString getURLSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
 QImage getPictureSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);

@@ -1,5 +1,6 @@
-// The proxy password: kept in the system keyring, in the preferences only where no keyring
-// answers, and in memory for the fetch, which may run on any thread.
+// The proxy settings in one value, and the proxy password: kept in the system keyring, in the
+// preferences only where no keyring answers, and in memory for the fetch, which may run on any
+// thread.
 #include "startup/modUsefulFunctions.h"
 
 #include "platform/Keyring.h"
@@ -70,6 +71,13 @@ QString getProxyPassword()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_password;
+}
+
+ProxySettings readProxySettings()
+{
+    ProxySettings p;
+    getProxySettings(p.useProxy, p.server, p.port, p.useAuth, p.user, p.password);
+    return p;
 }
 
 void loadProxyPassword()

@@ -1,18 +1,11 @@
 // The connection settings window without the network: opening in each stored mode, switching
 // modes, the port field and its arrows, what is stored when, its layout and its remembered place.
-#include "support/SeamRecorder.h"
-#include "support/TempDataHome.h"
+#include "settings/proxy_Fixture.h"
 
-#include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/UpDownArrows.h"
-#include "settings/frmProxy.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,35 +21,9 @@ namespace {
 
 const char* const kManualKeys[] = {"sProxyServer", "iProxyPort", "bProxyAuth", "sProxyUser", "sProxyPass"};
 
-class ProxyWindowTest : public TempDataHome {
+class ProxyWindowTest : public ProxyFixture {
 protected:
-    void SetUp() override
-    {
-        TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        modLanguages::setMessages();
-        modLanguages::aLangData.clear();
-        modVaultmere::setDBPaths();
-        modVaultmere::createDatabase();
-        modUsefulFunctions::loadProxyPassword();
-    }
-    void TearDown() override
-    {
-        closeWindow();
-        modLanguages::aLangData.clear();
-        TempDataHome::TearDown();
-    }
-
-    static void closeWindow()
-    {
-        delete frmProxy::existing();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     static QString pref(const char* name) { return modVaultmere::getPrefsData(QString::fromLatin1(name), "<none>"); }
-    static void setPref(const char* name, const QString& value)
-    {
-        modVaultmere::savePrefsData(QString::fromLatin1(name), value);
-    }
     static QString geometryPref(const QString& suffix)
     {
         return modVaultmere::getPrefsData(modTessaro::rbProgName + "FRMPROXY" + suffix, "<none>");
@@ -84,8 +51,6 @@ protected:
                 w->txtPass->text()};
     }
     static QRect inWindow(frmProxy* w, QWidget* c) { return QRect(c->mapTo(w, QPoint()), c->size()); }
-
-    SeamRecorder seams;
 };
 
 } // namespace

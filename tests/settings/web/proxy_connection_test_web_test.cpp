@@ -2,14 +2,9 @@
 // local server, its diagnostic lines, and the result shown as a local page in a viewer that runs
 // no script and loads nothing but that page.
 #include "kidmode/web/kidwin_WebFixture.h"
-#include "support/SeamRecorder.h"
+#include "settings/proxy_Fixture.h"
 
-#include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
-#include "settings/frmProxy.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,40 +32,27 @@ HttpResponse page(const QByteArray& body, const QByteArray& type = "text/html; c
     return r;
 }
 
-class ProxyConnectionTest : public TempDataHome {
+class ProxyConnectionTest : public ProxyFixture {
 protected:
     void SetUp() override
     {
         viewerProxy = &kidwinServer(); // every address the viewer might ask for ends up there
-        TempDataHome::SetUp();
+        ProxyFixture::SetUp();
         for (const char* v : kProxyVars) {
             m_savedEnv.append({v, qgetenv(v)});
             qunsetenv(v);
         }
-        modDoTessaro::doTessaro();
-        modLanguages::setMessages();
-        modLanguages::aLangData.clear();
-        modVaultmere::setDBPaths();
-        modVaultmere::createDatabase();
-        modUsefulFunctions::loadProxyPassword();
         viewerProxy->clearRequests();
     }
     void TearDown() override
     {
-        delete frmProxy::existing();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const auto& [name, value] : m_savedEnv) {
             if (value.isEmpty())
                 qunsetenv(name);
             else
                 qputenv(name, value);
         }
-        TempDataHome::TearDown();
-    }
-
-    static void setPref(const char* name, const QString& value)
-    {
-        modVaultmere::savePrefsData(QString::fromLatin1(name), value);
+        ProxyFixture::TearDown();
     }
     void storeManualProxy(bool auth)
     {
@@ -112,7 +94,6 @@ protected:
 
     LocalHttpServer* viewerProxy = nullptr;
     LocalHttpServer server;
-    SeamRecorder seams;
 
 private:
     QList<QPair<const char*, QByteArray>> m_savedEnv;
