@@ -74,4 +74,9 @@ void store(const QString& clear)
         modVaultmere::savePrefsData(kKey, h);
 }
 
+bool isSet()
+{
+    return !modVaultmere::getPrefsData(kKey, QString()).isEmpty();
+}
+
 } // namespace ExitPassword

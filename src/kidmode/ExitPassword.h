@@ -18,5 +18,7 @@ bool matches(const QString& typed, const QString& stored);
 bool check(const QString& typed);
 // Stores a new password: its hash, or "" for none.
 void store(const QString& clear);
+// Is an exit password stored?
+bool isSet();
 
 } // namespace ExitPassword

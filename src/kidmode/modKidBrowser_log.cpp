@@ -28,6 +28,12 @@ QString oneField(QString s)
 
 } // namespace
 
+QString logFilePath()
+{
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/log.txt");
+}
+
 void writeLog(const QString& text, bool allowed, const QString& reason, bool /*adult*/, bool status)
 {
     bool write;
@@ -48,12 +54,12 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
     else
         kind = QStringLiteral("Blocked - ") + oneField(reason);
 
-    const QString folder = modUsefulFunctions::getProgramFolder();
-    if (folder.isEmpty())
+    const QString path = logFilePath();
+    if (path.isEmpty())
         return;
     const QString line = modUsefulFunctions::sqlDateTime(modUsefulFunctions::Now()) + QLatin1Char('\t')
         + kind + QLatin1Char('\t') + oneField(text) + QLatin1Char('\n');
-    QFile f(folder + QStringLiteral("/log.txt"));
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     f.write(line.toUtf8());
