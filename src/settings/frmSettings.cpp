@@ -256,15 +256,17 @@ void frmSettings::createHomepageTab(QWidget* page)
     cmdBrowse->setGeometry(375, 198, 110, 26);
     cmdBrowse->setEnabled(false);
 
-    // Bottom row: text size, text colour, thumbnail size.
+    // Under the previews: text size and text colour, then thumbnail size. Two rows, so that
+    // the longer translations stay whole.
     auto* bottom = new QWidget(page);
-    bottom->setGeometry(8, 240, 556, 34);
-    auto* row = new QHBoxLayout(bottom);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    bottom->setGeometry(8, 232, 556, 66);
+    auto* grid = new QGridLayout(bottom);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(6);
     lblTextSize = named(new QLabel(QStringLiteral("Text Size:"), bottom), "lblTextSize");
     txtTextSize = named(new QLineEdit(bottom), "txtTextSize");
-    txtTextSize->setFixedWidth(40);
+    txtTextSize->setFixedWidth(44);
     UpDownArrows3 = named(new platform::UpDownArrows(bottom), "UpDownArrows3");
     UpDownArrows3->setFixedSize(15, 24);
     lblTextColor = named(new QLabel(QStringLiteral("Text Color:"), bottom), "lblTextColor");
@@ -278,19 +280,24 @@ void frmSettings::createHomepageTab(QWidget* page)
     UpDownArrows1 = named(new platform::UpDownArrows(bottom), "UpDownArrows1");
     UpDownArrows1->setFixedSize(15, 24);
     lblPX = named(new QLabel(QStringLiteral("px"), bottom), "lblPX");
-    row->addWidget(lblTextSize);
-    row->addWidget(txtTextSize);
-    row->addWidget(UpDownArrows3);
-    row->addSpacing(10);
-    row->addWidget(lblTextColor);
-    row->addWidget(Rectangle2);
-    row->addWidget(cmdTextColor);
-    row->addSpacing(10);
-    row->addWidget(lblThumbSize);
-    row->addWidget(txtThumbSize);
-    row->addWidget(UpDownArrows1);
-    row->addWidget(lblPX);
-    row->addStretch(1);
+    for (QLabel* l : {lblTextSize, lblThumbSize})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(lblTextSize, 0, 0);
+    grid->addWidget(txtTextSize, 0, 1);
+    grid->addWidget(UpDownArrows3, 0, 2);
+    grid->addWidget(lblThumbSize, 1, 0);
+    grid->addWidget(txtThumbSize, 1, 1);
+    grid->addWidget(UpDownArrows1, 1, 2);
+    grid->addWidget(lblPX, 1, 3, 1, 2);
+    grid->setColumnMinimumWidth(4, 24);
+    auto* colour = new QHBoxLayout;
+    colour->setSpacing(6);
+    colour->addWidget(lblTextColor);
+    colour->addWidget(Rectangle2);
+    colour->addWidget(cmdTextColor);
+    colour->addStretch(1);
+    grid->addLayout(colour, 0, 5);
+    grid->setColumnStretch(5, 1);
     for (QPushButton* b : {cmdColor, cmdBrowse})
         b->setAutoDefault(false);
 }
