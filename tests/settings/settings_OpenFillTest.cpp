@@ -8,13 +8,17 @@
 #include "platform/PictureCanvas.h"
 #include "startup/PackagedItems.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <climits>
 
 TEST_F(SettingsTest, FreshStoreOpensWithEveryDefault)
 {
@@ -151,4 +155,41 @@ TEST_F(SettingsTest, OpenWindowComesToTheFrontWithoutRefillAndANewOneFillsAgain)
     EXPECT_EQ(w->txtTimeout->text(), "30");
     EXPECT_EQ(rebuilds, 2);
     EXPECT_EQ(w->imgBkg(1)->backdrop().pixelColor(25, 15).red() > 200, true);
+}
+
+TEST_F(SettingsTest, EveryTextStaysWholeInEveryPackagedLanguage)
+{
+    const QStringList languages = modLanguages::ListLangs();
+    ASSERT_GE(languages.size(), 4);
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        modLanguages::aLangData.clear();
+        modLanguages::LoadLang(language);
+        open();
+        for (int tab = 0; tab < w->TabPanel1->count(); ++tab) {
+            w->TabPanel1->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QWidget* page = w->TabPanel1->widget(tab);
+            for (QWidget* c : page->findChildren<QWidget*>()) {
+                if (!c->isVisibleTo(w) || c->objectName().isEmpty())
+                    continue;
+                SCOPED_TRACE(c->objectName().toStdString());
+                int needed = 0;
+                if (auto* l = qobject_cast<QLabel*>(c)) {
+                    if (l->wordWrap())
+                        needed = l->heightForWidth(l->width()) <= l->height() ? 0 : INT_MAX;
+                    else
+                        needed = l->fontMetrics().horizontalAdvance(l->text());
+                } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+                    needed = b->sizeHint().width();
+                } else {
+                    continue;
+                }
+                EXPECT_LE(needed, c->width()) << c->property("text").toString().toStdString();
+                // Nothing reaches past the page.
+                EXPECT_TRUE(page->rect().contains(QRect(c->mapTo(page, QPoint(0, 0)), c->size())));
+            }
+        }
+        closeWindow();
+    }
 }
