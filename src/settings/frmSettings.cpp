@@ -146,7 +146,6 @@ void frmSettings::createUsersTab(QWidget* page)
     // The box switches the user on a pick or on Return, never when typing merely stops.
     QObject::disconnect(cmbUser->lineEdit(), &QLineEdit::editingFinished, cmbUser, nullptr);
     cmdOK1 = named(new QPushButton(QStringLiteral("Delete"), page), "cmdOK1");
-    cmdOK1->setAutoDefault(false);
     grid->addWidget(StaticText1, 1, 0);
     grid->addWidget(cmbUser, 1, 1);
     grid->addWidget(cmdOK1, 1, 2);
@@ -154,7 +153,6 @@ void frmSettings::createUsersTab(QWidget* page)
     StaticText3 = fieldLabel(page, "StaticText3", "New User:");
     txtAddUser = named(new QLineEdit(page), "txtAddUser");
     cmdOK = named(new QPushButton(QStringLiteral("Add"), page), "cmdOK");
-    cmdOK->setAutoDefault(false);
     grid->addWidget(StaticText3, 2, 0);
     grid->addWidget(txtAddUser, 2, 1);
     grid->addWidget(cmdOK, 2, 2);
@@ -204,7 +202,6 @@ void frmSettings::createPreferencesTab(QWidget* page)
     cmdViewLog = named(new QPushButton(QStringLiteral("View Log"), page), "cmdViewLog");
     cmdDeleteLog = named(new QPushButton(QStringLiteral("Clear Log"), page), "cmdDeleteLog");
     for (QPushButton* b : {cmdViewLog, cmdDeleteLog}) {
-        b->setAutoDefault(false);
         auto* row = new QHBoxLayout;
         row->addWidget(b);
         row->addStretch(1);
@@ -273,7 +270,6 @@ void frmSettings::createHomepageTab(QWidget* page)
     Rectangle2 = named(new platform::ColorRectangle(bottom), "Rectangle2");
     Rectangle2->setFixedSize(20, 20);
     cmdTextColor = named(new QPushButton(QStringLiteral("Select"), bottom), "cmdTextColor");
-    cmdTextColor->setAutoDefault(false);
     lblThumbSize = named(new QLabel(QStringLiteral("Thumbnail Size:"), bottom), "lblThumbSize");
     txtThumbSize = named(new QLineEdit(bottom), "txtThumbSize");
     txtThumbSize->setFixedWidth(44);
@@ -298,8 +294,6 @@ void frmSettings::createHomepageTab(QWidget* page)
     colour->addStretch(1);
     grid->addLayout(colour, 0, 5);
     grid->setColumnStretch(5, 1);
-    for (QPushButton* b : {cmdColor, cmdBrowse})
-        b->setAutoDefault(false);
 }
 
 void frmSettings::createSecurityTab(QWidget* page)
