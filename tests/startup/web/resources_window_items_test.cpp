@@ -10,6 +10,7 @@
 #include "kidmode/frmPass.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "settings/frmSettings.h"
 #include "startup/Resources.h"
 #include "startup/frmAgreement.h"
 
@@ -184,6 +185,7 @@ TEST_F(ResourcesWindowItems, AgreementAboutAndPasswordWindows)
           {QStringLiteral("txtProgramName"), QStringLiteral("txtVersion"), QStringLiteral("txtOwner"),
            QStringLiteral("txtWebsite")});
     check(frmPass::instance(), QStringLiteral("FRMPASS"), {});
+    check(frmSettings::instance(), QStringLiteral("FRMSETTINGS"), {});
 }
 
 TEST_F(ResourcesWindowItems, MainAndKidModeWindows)
