@@ -158,15 +158,7 @@ void frmAbout::closeEvent(QCloseEvent* e)
 
 void frmAbout::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::WindowStateChange) {
-        const Qt::WindowStates state = windowState();
-        if (state & Qt::WindowMinimized)
-            Event_Minimize();
-        else if (state & Qt::WindowMaximized)
-            Event_Maximize();
-        else if (!(state & Qt::WindowFullScreen))
-            Event_Restore();
-    }
+    modUsefulFunctions::runWindowStateEvent(this, e);
     QWidget::changeEvent(e);
 }
 

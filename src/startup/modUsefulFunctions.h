@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+class QEvent;
 class QWidget;
 class QPlainTextEdit;
 
@@ -76,5 +77,19 @@ QString getProxyPassword();
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);
 void SizeFormSave(QWidget* w, const QString& formKey, bool isMax, bool isMin);
+// Which of a window's Restore, Minimize and Maximize events a state change e of w is.
+enum class WindowStateEvent { None, Restore, Minimize, Maximize };
+WindowStateEvent windowStateEvent(const QWidget* w, const QEvent* e);
+// Runs the window's Event_Restore, Event_Minimize or Event_Maximize for a state change e.
+template <class Window>
+void runWindowStateEvent(Window* w, const QEvent* e)
+{
+    switch (windowStateEvent(w, e)) {
+    case WindowStateEvent::Minimize: w->Event_Minimize(); break;
+    case WindowStateEvent::Maximize: w->Event_Maximize(); break;
+    case WindowStateEvent::Restore: w->Event_Restore(); break;
+    case WindowStateEvent::None: break;
+    }
+}
 
 } // namespace modUsefulFunctions

@@ -4,6 +4,7 @@
 #include "startup/modTessaro.h"
 #include "startup/modVaultmere.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -111,6 +112,20 @@ void SizeFormLoad(QWidget* w, const QString& formKey)
     }
     if (changed)
         w->setGeometry(ontoScreen(g));
+}
+
+WindowStateEvent windowStateEvent(const QWidget* w, const QEvent* e)
+{
+    if (!w || !e || e->type() != QEvent::WindowStateChange)
+        return WindowStateEvent::None;
+    const Qt::WindowStates state = w->windowState();
+    if (state & Qt::WindowMinimized)
+        return WindowStateEvent::Minimize;
+    if (state & Qt::WindowMaximized)
+        return WindowStateEvent::Maximize;
+    if (state & Qt::WindowFullScreen)
+        return WindowStateEvent::None;
+    return WindowStateEvent::Restore;
 }
 
 } // namespace modUsefulFunctions
