@@ -10,8 +10,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
 
@@ -35,13 +33,7 @@ frmHelp::frmHelp()
     // main window is offered from it.
     MenuBarEmpty::instance();
     setWindowTitle(QStringLiteral("Help"));
-    setMinimumSize(600, 400);
-    setMaximumSize(32000, 32000);
-    resize(600, 400);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - 600) / 2, area.y() + (area.height() - 400) / 2);
-    }
+    modUsefulFunctions::designPlacement(this, 600, 400, 600, 400);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -111,23 +103,7 @@ void frmHelp::Event_Close()
 {
     if (!fTempHelp.isEmpty() && QFile::exists(fTempHelp))
         QFile::remove(fTempHelp);
-    modUsefulFunctions::SizeFormSave(this, sFormName, bMax, bMin);
-}
-
-void frmHelp::Event_Restore()
-{
-    bMax = false;
-    bMin = false;
-}
-
-void frmHelp::Event_Minimize()
-{
-    bMin = true;
-}
-
-void frmHelp::Event_Maximize()
-{
-    bMax = true;
+    savePlacement(this);
 }
 
 void frmHelp::closeEvent(QCloseEvent* e)
@@ -138,6 +114,6 @@ void frmHelp::closeEvent(QCloseEvent* e)
 
 void frmHelp::changeEvent(QEvent* e)
 {
-    modUsefulFunctions::runWindowStateEvent(this, e);
+    windowStateChanged(this, e);
     QWidget::changeEvent(e);
 }

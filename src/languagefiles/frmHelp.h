@@ -2,6 +2,8 @@
 // The help window: builds the help page of the chosen language, writes it to "temphelp.html"
 // in the data folder and shows it with scripts off. Modeless; its placement is kept under
 // "FRMHELP".
+#include "startup/modUsefulFunctions.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -10,7 +12,7 @@ namespace platform {
 class HTMLViewer;
 }
 
-class frmHelp : public QWidget {
+class frmHelp : public QWidget, public modUsefulFunctions::FormPlacement {
     Q_OBJECT
 public:
     // The open help window, or a new one (opened and placed) when none is open.
@@ -22,15 +24,9 @@ public:
 
     // The page file last written by openHelpFile; "" until then.
     QString fTempHelp;
-    bool bMin = false;
-    bool bMax = false;
-    QString sFormName;
 
     void Event_Open();
     void Event_Close();
-    void Event_Restore();
-    void Event_Minimize();
-    void Event_Maximize();
     // Writes the built help page into "temphelp.html" and shows it.
     void openHelpFile();
 

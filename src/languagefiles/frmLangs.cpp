@@ -1,6 +1,7 @@
 #include "languagefiles/frmLangs.h"
 
 #include "localization/modLanguages.h"
+#include "platform/LabelFit.h"
 #include "platform/Seams.h"
 #include "startup/Resources.h"
 #include "startup/modTessaro.h"
@@ -9,14 +10,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -57,13 +54,7 @@ frmLangs::frmLangs()
     setObjectName(QStringLiteral("frmLangs"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Languages"));
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
-    resize(501, 150);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - 501) / 2, area.y() + (area.height() - 150) / 2);
-    }
+    modUsefulFunctions::designPlacement(this, 501, 150, 64, 64);
 
     lblLanguage = place(new QLabel(QStringLiteral("Language:"), this), "lblLanguage", 20, 85, 81, 20);
     lblLanguage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -85,16 +76,7 @@ frmLangs::frmLangs()
         imgBanner->setPixmap(QPixmap::fromImage(banner));
 
     txtProgramName = place(new QLabel(QStringLiteral("Untitled"), imgBanner), "txtProgramName", 20, 0, 461, 73);
-    txtProgramName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    txtProgramName->setTextFormat(Qt::PlainText);
-    QFont big = txtProgramName->font();
-    big.setPointSize(20);
-    txtProgramName->setFont(big);
-    QPalette black = txtProgramName->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    txtProgramName->setPalette(black);
-    txtProgramName->setAttribute(Qt::WA_TranslucentBackground);
-    txtProgramName->setAutoFillBackground(false);
+    platform::styleBannerTitle(txtProgramName);
 
     PushButton1 = makeButton(this, "PushButton1", QStringLiteral("Make File"), 0, 128, 89, 22);
     PushButton2 = makeButton(this, "PushButton2", QStringLiteral("List Langs"), 20, 173, 141, 22);
@@ -110,7 +92,7 @@ frmLangs::frmLangs()
 
     // A language takes effect when a row is picked or a typed name is finished, never per keystroke.
     connect(cmbLang, &QComboBox::activated, this, [this] { cmbLang_Change(); });
-    connect(cmbLang->lineEdit(), &QLineEdit::editingFinished, this, [this] { editFinished(); });
+    connect(cmbLang->lineEdit(), &QLineEdit::editingFinished, this, [this] { applyOfferedName(); });
     connect(cmbLang, &QComboBox::editTextChanged, this,
             [this](const QString& text) { cmdOK->setEnabled(!offeredName(text).isEmpty()); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Action(); });
@@ -129,15 +111,16 @@ QString frmLangs::offeredName(const QString& text)
     return QString();
 }
 
-void frmLangs::editFinished()
+QString frmLangs::applyOfferedName()
 {
     const QString name = offeredName(cmbLang->currentText());
     if (name.isEmpty())
-        return;
+        return name;
     if (cmbLang->currentText() != name)
         cmbLang->setEditText(name);
     if (name != m_applied)
         cmbLang_Change();
+    return name;
 }
 
 QString frmLangs::translationSourceLine()
@@ -195,14 +178,10 @@ void frmLangs::cmbLang_Change()
 
 void frmLangs::cmdOK_Action()
 {
-    const QString name = offeredName(cmbLang->currentText());
+    // A name typed and confirmed without leaving the box still takes effect before it is kept.
+    const QString name = applyOfferedName();
     if (name.isEmpty())
         return;
-    // A name typed and confirmed without leaving the box still takes effect before it is kept.
-    if (cmbLang->currentText() != name)
-        cmbLang->setEditText(name);
-    if (name != m_applied)
-        cmbLang_Change();
     modVaultmere::savePrefsData(QStringLiteral("Language"), name);
     modLanguages::strLang = name;
     modVaultmere::savePrefsData(QStringLiteral("ChoseLang"), QStringLiteral("True"));
@@ -277,23 +256,7 @@ bool frmLangs::newLangVersion()
 void frmLangs::Event_Close()
 {
     modLanguages::frmCallingName.clear();
-    modUsefulFunctions::SizeFormSave(this, sFormName, bMax, bMin);
-}
-
-void frmLangs::Event_Restore()
-{
-    bMax = false;
-    bMin = false;
-}
-
-void frmLangs::Event_Minimize()
-{
-    bMin = true;
-}
-
-void frmLangs::Event_Maximize()
-{
-    bMax = true;
+    savePlacement(this);
 }
 
 void frmLangs::closeEvent(QCloseEvent* e)
@@ -304,6 +267,6 @@ void frmLangs::closeEvent(QCloseEvent* e)
 
 void frmLangs::changeEvent(QEvent* e)
 {
-    modUsefulFunctions::runWindowStateEvent(this, e);
+    windowStateChanged(this, e);
     QWidget::changeEvent(e);
 }

@@ -2,6 +2,8 @@
 // The language window: a language picked in the box takes effect at once for the running
 // program and the window that opened it; OK keeps it as the chosen language. Modeless; its
 // placement is kept under "FRMLANGS".
+#include "startup/modUsefulFunctions.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -10,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-class frmLangs : public QWidget {
+class frmLangs : public QWidget, public modUsefulFunctions::FormPlacement {
     Q_OBJECT
 public:
     // The open language window, or a new one (opened, translated and placed) when none is open.
@@ -29,9 +31,6 @@ public:
     QPushButton* PushButton2 = nullptr;
     QLabel* lblSource = nullptr;
 
-    bool bMin = false;
-    bool bMax = false;
-    QString sFormName;
 
     // Loads the language named in the box and translates this window and the calling one.
     void cmbLang_Change();
@@ -40,9 +39,6 @@ public:
     void cmdTrans_Action();
     void Event_Open();
     void Event_Close();
-    void Event_Restore();
-    void Event_Minimize();
-    void Event_Maximize();
 
     // Whether the service holds a newer program language file than the loaded one.
     static bool newLangVersion();
@@ -57,7 +53,9 @@ private:
     frmLangs();
     // The offered name that text spells (letter case ignored); "" when none.
     static QString offeredName(const QString& text);
-    void editFinished();
+    // Runs the change steps for a finished name in the box that names an offered language
+    // (written as offered) unless they already ran for it; answers that name or "".
+    QString applyOfferedName();
 
     QString m_applied; // the box text the change steps last ran for
     static inline QPointer<frmLangs> s_instance;

@@ -77,19 +77,22 @@ QString getProxyPassword();
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);
 void SizeFormSave(QWidget* w, const QString& formKey, bool isMax, bool isMin);
-// Which of a window's Restore, Minimize and Maximize events a state change e of w is.
-enum class WindowStateEvent { None, Restore, Minimize, Maximize };
-WindowStateEvent windowStateEvent(const QWidget* w, const QEvent* e);
-// Runs the window's Event_Restore, Event_Minimize or Event_Maximize for a state change e.
-template <class Window>
-void runWindowStateEvent(Window* w, const QEvent* e)
-{
-    switch (windowStateEvent(w, e)) {
-    case WindowStateEvent::Minimize: w->Event_Minimize(); break;
-    case WindowStateEvent::Maximize: w->Event_Maximize(); break;
-    case WindowStateEvent::Restore: w->Event_Restore(); break;
-    case WindowStateEvent::None: break;
-    }
-}
+// A window's designed size and smallest size (largest 32000 by 32000), centred on the main screen.
+void designPlacement(QWidget* w, int width, int height, int minWidth, int minHeight);
+
+// What a window that remembers its placement keeps: its key (set by its open steps) and
+// whether it was left maximized or minimized. Its Close event stores them (savePlacement).
+struct FormPlacement {
+    bool bMax = false;
+    bool bMin = false;
+    QString sFormName;
+
+    void Event_Restore();
+    void Event_Minimize();
+    void Event_Maximize();
+    // Runs Event_Restore, Event_Minimize or Event_Maximize for a state change e of window w.
+    void windowStateChanged(const QWidget* w, const QEvent* e);
+    void savePlacement(QWidget* w) const { SizeFormSave(w, sFormName, bMax, bMin); }
+};
 
 } // namespace modUsefulFunctions
