@@ -2,7 +2,7 @@
 // The About window: program name over the banner picture, version, owner and the product
 // website as a link that opens in the system's browser. Modeless; its placement is kept under
 // "FRMABOUT".
-#include "startup/FormStateFlags.h"
+#include "startup/modUsefulFunctions.h"
 
 #include <QPointer>
 #include <QString>
@@ -10,7 +10,7 @@
 
 class QLabel;
 
-class frmAbout : public QWidget, public FormStateFlags {
+class frmAbout : public QWidget, public modUsefulFunctions::FormPlacement {
     Q_OBJECT
 public:
     // The open About window, or a new one (opened, translated and placed) when none is open.
@@ -29,6 +29,7 @@ public:
     QLabel* Canvas1 = nullptr;
     QLabel* Canvas2 = nullptr;
     QLabel* Canvas3 = nullptr;
+
 
     // Opens the product website; always answers false.
     bool txtWebsite_MouseDown(QLabel* label, int x, int y);

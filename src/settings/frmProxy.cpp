@@ -193,13 +193,12 @@ void frmProxy::Event_Open()
 
 void frmProxy::Event_Close()
 {
-    modUsefulFunctions::SizeFormSave(this, sFormName, bMax, bMin);
+    savePlacement(this);
 }
 
 void frmProxy::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::WindowStateChange)
-        followWindowState(windowState());
+    windowStateChanged(this, e);
     QWidget::changeEvent(e);
 }
 

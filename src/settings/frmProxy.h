@@ -3,7 +3,7 @@
 // with optional authentication), stored the moment a control changes, and a connection test
 // whose diagnostic lines and page it shows. The web fetch shows it, without waiting, when a
 // proxy asks for authentication. Closing it destroys it; its place is kept under "FRMPROXY".
-#include "startup/FormStateFlags.h"
+#include "startup/modUsefulFunctions.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,15 +17,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace modUsefulFunctions {
-struct ProxySettings;
-}
 namespace platform {
 class HTMLViewer;
 class UpDownArrows;
 }
 
-class frmProxy : public QWidget, public FormStateFlags {
+class frmProxy : public QWidget, public modUsefulFunctions::FormPlacement {
     Q_OBJECT
 public:
     // The open window, or a new one (built, translated, placed and set to the stored mode).

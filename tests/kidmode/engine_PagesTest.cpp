@@ -1,6 +1,5 @@
 // The generated home and time-out pages and the background helpers.
 #include "engine_Fixture.h"
-#include "support/SourcePath.h"
 
 #include <QImageReader>
 #include <QSet>
@@ -10,7 +9,7 @@ using namespace modKidBrowser;
 namespace {
 QString expected(const char* name)
 {
-    QFile f(sourceFile(__FILE__).absolutePath() + QStringLiteral("/data/") + QLatin1String(name));
+    QFile f(QStringLiteral(WIMBLO_SOURCE_DIR "/tests/kidmode/data/") + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("<no expected file>");
     return QString::fromUtf8(f.readAll());

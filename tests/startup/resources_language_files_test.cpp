@@ -3,7 +3,6 @@
 #include "localization/modLanguages.h"
 #include "startup/Resources.h"
 #include "startup/modTessaro.h"
-#include "support/SourcePath.h"
 #include "support/TempDataHome.h"
 
 #include <QDir>
@@ -24,7 +23,7 @@ const QStringList kLanguages = {"English - English", "German - Deutsch", QString
 // The source tree, found from this file's own path.
 QString sourceRoot()
 {
-    return sourceFile(__FILE__).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    return QStringLiteral(WIMBLO_SOURCE_DIR);
 }
 
 QByteArray readBytes(const QString& path)
