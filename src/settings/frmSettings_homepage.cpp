@@ -61,6 +61,31 @@ void stepSize(QLineEdit* field, bool up, bool trim)
         field->setText(modUsefulFunctions::arrowStep(text, up));
 }
 
+// A change of a size field starts its count again from zero.
+void restartCount(QTimer* timer, int& count)
+{
+    timer->start();
+    count = 0;
+}
+
+// Switches a count off; true when it was running.
+bool stopCount(QTimer* timer, int& count)
+{
+    const bool running = timer->isActive();
+    timer->stop();
+    count = 0;
+    return running;
+}
+
+// One tick of a count; true at the tick that ends it (the timer is then off).
+bool countEnds(QTimer* timer, int& count)
+{
+    if (++count < kSizeTicks)
+        return false;
+    stopCount(timer, count);
+    return true;
+}
+
 bool storeSize(const QLineEdit* field, const char* key)
 {
     if (!modUsefulFunctions::isNumericText(field->text()))
@@ -222,37 +247,27 @@ void frmSettings::cmdTextColor_Action()
 void frmSettings::txtTextSize_TextChange()
 {
     markSize(txtTextSize);
-    if (bLoadingSettings)
-        return;
-    timTxtTextSize->start();
-    iTimTxtTextSize = 0;
+    if (!bLoadingSettings)
+        restartCount(timTxtTextSize, iTimTxtTextSize);
 }
 
 void frmSettings::txtThumbSize_TextChange()
 {
     markSize(txtThumbSize);
-    if (bLoadingSettings)
-        return;
-    timTxtThumbSize->start();
-    iTimTxtThumbSize = 0;
+    if (!bLoadingSettings)
+        restartCount(timTxtThumbSize, iTimTxtThumbSize);
 }
 
 void frmSettings::timTxtTextSize_Action()
 {
-    if (++iTimTxtTextSize < kSizeTicks)
-        return;
-    timTxtTextSize->stop();
-    iTimTxtTextSize = 0;
-    updateTxtFontSize();
+    if (countEnds(timTxtTextSize, iTimTxtTextSize))
+        updateTxtFontSize();
 }
 
 void frmSettings::timTxtThumbSize_Action()
 {
-    if (++iTimTxtThumbSize < kSizeTicks)
-        return;
-    timTxtThumbSize->stop();
-    iTimTxtThumbSize = 0;
-    updateTxtThumbSize();
+    if (countEnds(timTxtThumbSize, iTimTxtThumbSize))
+        updateTxtThumbSize();
 }
 
 void frmSettings::updateTxtFontSize()
@@ -270,16 +285,10 @@ void frmSettings::updateTxtThumbSize()
 void frmSettings::finishSizeCounts(bool rebuild)
 {
     bool stored = false;
-    if (timTxtTextSize->isActive()) {
-        timTxtTextSize->stop();
-        iTimTxtTextSize = 0;
+    if (stopCount(timTxtTextSize, iTimTxtTextSize))
         stored = storeSize(txtTextSize, "txtTextSize");
-    }
-    if (timTxtThumbSize->isActive()) {
-        timTxtThumbSize->stop();
-        iTimTxtThumbSize = 0;
+    if (stopCount(timTxtThumbSize, iTimTxtThumbSize))
         stored = storeSize(txtThumbSize, "txtThumbSize") || stored;
-    }
     if (stored && rebuild)
         rebuildHomePage();
 }

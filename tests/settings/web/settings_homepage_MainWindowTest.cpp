@@ -1,13 +1,9 @@
 // The home-page tab with the real main window: every change of the look reaches the home page
 // the main window shows, sizes after their pause on the real timers.
-#include "kidmode/kidwin_Fixture.h"
-#include "kidmode/web/kidwin_WebFixture.h"
+#include "settings_WebFixture.h"
 
-#include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
-#include "settings/frmSettings.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,42 +11,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString homePageText()
-{
-    QFile f(modKidBrowser::homePagePath());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-} // namespace
-
-class HomepageMainWindow : public KidwinTest {
+class HomepageMainWindow : public SettingsMainWindow {
 protected:
-    void SetUp() override
-    {
-        kidwinServer();
-        KidwinTest::SetUp();
-        setPref("DefaultchkKiosk", "False");
-    }
-
-    void TearDown() override
-    {
-        delete settings.data();
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KidwinTest::TearDown();
-    }
-
     // The page file says `wanted` and the main window shows that page.
     bool homePageShows(const QString& wanted)
     {
         return kidwinWaitFor([&] { return homePageText().contains(wanted); }, 60000)
             && kidwinWaitFor([&] { return modKidBrowser::isHomePage(main->HTMLViewer1->currentURL()); }, 60000);
     }
-
-    QPointer<frmMain> main;
-    QPointer<frmSettings> settings;
 };
 
 TEST_F(HomepageMainWindow, EveryChangeOfTheLookReachesTheHomePage)
