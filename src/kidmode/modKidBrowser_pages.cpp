@@ -216,11 +216,14 @@ QColor randomColor()
 void makeDefaultPicture(const QString& target, int index, const QString& source)
 {
     QImage pic;
-    if (!source.isEmpty())
-        pic = QImage(source);
-    else if (index >= 1 && index <= 12)
+    if (!source.isEmpty()) {
+        // Regular files only: reading a pipe or a device could wait forever.
+        if (QFileInfo(source).isFile())
+            pic = QImage(source);
+    } else if (index >= 1 && index <= 12) {
         pic = StringToPicture(PackagedItems::bkgPicNumber(index),
                               QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
+    }
     if (target.isEmpty() || pic.isNull())
         return;
     // The name is stored only once the picture is really there.

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QSet>
 
+#include <sys/stat.h>
+
 using namespace modKidBrowser;
 
 namespace {
@@ -294,6 +296,10 @@ TEST_F(PagesTest, ChosenBackgroundPictures)
     EXPECT_EQ(readAll(notes), QStringLiteral("not a picture"));
     makeDefaultPicture(dataFolder() + QStringLiteral("/no/such/folder/x.jpg"), 0, far);
     makeDefaultPicture(QString(), 0, far);
+    const QString pipe = dataFolder() + QStringLiteral("/pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    makeDefaultPicture(dataFolder() + QStringLiteral("/frompipe.jpg"), 0, pipe);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/frompipe.jpg")));
     EXPECT_EQ(pref(QStringLiteral("DefaultbkgImageName")), QStringLiteral("mine.png"));
 }
 
