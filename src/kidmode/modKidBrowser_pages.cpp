@@ -11,7 +11,6 @@
 #include "startup/modVaultmere.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -216,35 +215,30 @@ QColor randomColor()
 
 void makeDefaultPicture(const QString& target, int index, const QString& source)
 {
-    QString fileToWrite;
     QImage pic;
-    if (source.isEmpty()) {
-        if (index >= 1 && index <= 12) {
-            pic = StringToPicture(PackagedItems::bkgPicNumber(index),
-                                  QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
-            fileToWrite = target;
-        }
-    } else if (!target.isEmpty()) {
-        const QFileInfo targetInfo(target);
-        const QDir parent = targetInfo.absoluteDir();
-        const QString name = QFileInfo(source).fileName();
-        if (parent.exists() && usableFileName(name)) {
-            fileToWrite = parent.absoluteFilePath(name);
-            const QFileInfo src(source);
-            const QFileInfo dst(fileToWrite);
-            const bool same = src.exists() && dst.exists()
-                && src.canonicalFilePath() == dst.canonicalFilePath();
-            if (!same)
-                QFile::copy(source, fileToWrite);   // an existing file of that name is kept
-            pic = QImage(fileToWrite);
-        }
+    if (!source.isEmpty()) {
+        // Regular files only: reading a pipe or a device could wait forever.
+        if (QFileInfo(source).isFile())
+            pic = QImage(source);
+    } else if (index >= 1 && index <= 12) {
+        pic = StringToPicture(PackagedItems::bkgPicNumber(index),
+                              QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
     }
-    if (fileToWrite.isEmpty() || pic.isNull())
+    if (target.isEmpty() || pic.isNull())
         return;
     // The name is stored only once the picture is really there.
-    if (saveJpeg(pic, fileToWrite))
-        modVaultmere::savePrefsData(currentUser() + QStringLiteral("bkgImageName"),
-                                    QFileInfo(fileToWrite).fileName());
+    if (saveJpeg(pic, target))
+        modVaultmere::savePrefsData(currentUser() + QStringLiteral("bkgImageName"), QFileInfo(target).fileName());
+}
+
+QString chosenBackgroundPath()
+{
+    const QString user = currentUser();
+    const QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
+    const QString folder = getProgramFolder();
+    if (folder.isEmpty() || !usableFileName(name))
+        return {};
+    return folder + QLatin1Char('/') + name;
 }
 
 // ------------------------------------------------------------------ home page
