@@ -3,6 +3,7 @@
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
+#include "platform/HTTPSocket.h"
 #include "platform/LabelFit.h"
 #include "platform/UpDownArrows.h"
 #include "startup/modUsefulFunctions.h"
@@ -365,7 +366,7 @@ void frmProxy::cmdGO_Action()
 
     const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
     QString result;
-    if (p.useProxy && (p.server.trimmed().isEmpty() || p.port < 1 || p.port > 65535)) {
+    if (p.useProxy && !platform::HTTPSocket::isUsableProxy(p.server, p.port)) {
         // The fetch would send nothing: say what is missing instead.
         result = modLanguages::getCaption(QStringLiteral("MSG_PROXY05"));
         modUsefulFunctions::outputToTextarea(result, ta1);

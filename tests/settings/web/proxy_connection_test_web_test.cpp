@@ -240,7 +240,7 @@ TEST_F(ProxyConnectionTest, AnIncompleteManualProxyIsNotTried)
     };
     const QString good = QString::number(server.port());
     const Case cases[] = {{"", good}, {"   ", good}, {"127.0.0.1", "0"}, {"127.0.0.1", "65536"},
-                          {"127.0.0.1", "abc"}, {"127.0.0.1", "-80"}};
+                          {"127.0.0.1", "abc"}, {"127.0.0.1", "-80"}, {"socks5://127.0.0.1", good}};
     const QString message = modLanguages::getCaption("MSG_PROXY05");
     ASSERT_EQ(message, "Enter a proxy server and a port from 1 to 65535.");
     for (const Case& c : cases) {
