@@ -8,8 +8,10 @@
 #include "startup/modUsefulFunctions.h"
 
 #include <QDirIterator>
+#include <QThreadPool>
 
 #include <functional>
+#include <optional>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,6 +31,9 @@ std::ostream& operator<<(std::ostream& os, Answer a)
 // an oversized write fails with EFBIG as on a full disk instead of ending the process.
 Answer underWriteLimit(rlim_t limit, const std::function<bool()>& job)
 {
+    // Threads do not survive fork(): a pool thread the parent left running (picture scaling
+    // uses them) would never answer the child. Waiting here ends them all.
+    QThreadPool::globalInstance()->waitForDone();
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -100,12 +105,17 @@ TEST_F(WriteLimitTest, EveryWholeFileWriterKeepsItsOldFile)
     ASSERT_FALSE(modUsefulFunctions::StringToPicture(jpegBytes(64, 48, backgroundColour(1)),
                                                      QStringLiteral("bkgPic01.jpg"))
                      .isNull());
+    // Likewise the built-in site picture's cache, for a site list of one built-in site.
+    setPref(QStringLiteral("DefaultSiteList"),
+            QStringLiteral("Crayola|http://www.crayola.com/|True|True|True|True|True|Local,crayola|False*^*"));
+    LoadPages();
+    ASSERT_EQ(aClsWebsites.size(), 1u);
 
     struct Row {
         const char* writer;
         std::vector<std::pair<const char*, QByteArray>> oldFiles;   // kept byte for byte
         std::function<bool()> job;                                 // true: reported success
-        bool reportsFailure;                                       // the writer has a way to say so
+        std::optional<Answer> expected;                            // where the writer says how it went
         std::vector<const char*> absent;                           // never made as a short file
     };
     const QByteArray thumb = jpegBytes(100, 75, Qt::blue);
@@ -121,36 +131,42 @@ TEST_F(WriteLimitTest, EveryWholeFileWriterKeepsItsOldFile)
              aClsWebsites = {s};
              return !writeHomePage(1280).isEmpty();
          },
-         true, {}},
+         Answer::Failure, {}},
         {"time-out page", {{"kbtimeout.html", "old time-out page"}, {"Defaultbackground.jpg", "old background"}},
-         [] { return !writeTimeoutPage().isEmpty(); }, false, {}},
+         [] { return !writeTimeoutPage().isEmpty(); }, {}, {}},
         {"background picture", {},
          [this] {
              makeDefaultPicture(file("Defaultbackground.jpg"), 1);
              return false;   // reports nothing, by design
          },
-         false, {"Defaultbackground.jpg"}},
+         {}, {"Defaultbackground.jpg"}},
         {"picture cache", {},
          [] {
              return !modUsefulFunctions::StringToPicture(jpegBytes(400, 300, Qt::red), QStringLiteral("cache.jpg"))
                          .isNull();
          },
-         true, {"cache.jpg"}},
+         Answer::Failure, {"cache.jpg"}},
+        {"site list thumbnail: the site stays, with its picture of an earlier run", {{"0.jpg", thumb}},
+         [] {
+             LoadPages();
+             return aClsWebsites.size() == 1 && aClsWebsites.front();
+         },
+         Answer::Success, {}},
         {"language files at a version change",
          {{"Localization.xml", "old program"}, {"LocalizationGlobal.xml", "old shared"}},
          [] {
              modLanguages::createLanguageFiles();
              return false;   // reports nothing, by design
          },
-         false, {"Help.xml"}},
+         {}, {"Help.xml"}},
         {"language list", {{"Localization.xml", "old program"}},
-         [] { return !modLanguages::ListLangs().isEmpty(); }, false, {}},
+         [] { return !modLanguages::ListLangs().isEmpty(); }, {}, {}},
         {"packaged help", {{"Localization.xml", "old program"}},
          [] {
              modLanguages::LoadHelpLocalNew(QStringLiteral("English - English"));
              return false;
          },
-         false, {}},
+         {}, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.writer);
@@ -165,8 +181,8 @@ TEST_F(WriteLimitTest, EveryWholeFileWriterKeepsItsOldFile)
         const Answer answer = underWriteLimit(64, r.job);
 
         EXPECT_NE(answer, Answer::Crashed);
-        if (r.reportsFailure)
-            EXPECT_EQ(answer, Answer::Failure);
+        if (r.expected)
+            EXPECT_EQ(answer, *r.expected);
         for (const auto& [name, bytes] : r.oldFiles)
             EXPECT_EQ(bytesOf(file(name)), bytes) << name;
         for (const char* name : r.absent)
