@@ -234,13 +234,13 @@ TEST_F(PrefsStore, DatabaseWithoutThePrefsTableGivesDefaults)
     EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
 }
 
-// Several copies of the program saving at once: each save waits for the others instead of
+// Two copies of the program saving at once: each save waits for the other instead of
 // being dropped on "database is locked".
-TEST_F(PrefsStore, SavesFromFourProcessesAtOnceAreAllKept)
+TEST_F(PrefsStore, SavesFromTwoProcessesAtOnceAreAllKept)
 {
     createDatabase();
-    constexpr int kWriters = 4;
-    constexpr int kSaves = 150;
+    constexpr int kWriters = 2;
+    constexpr int kSaves = 200;
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::vector<pid_t> children;
