@@ -4,6 +4,7 @@
 
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
+#include "platform/WriteAtomic.h"
 #include "sites/modGlobals.h"
 #include "startup/PackagedItems.h"
 #include "startup/modTessaro.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -41,14 +41,11 @@ bool saveJpeg(const QImage& pic, const QString& path)
 {
     if (pic.isNull() || path.isEmpty())
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !pic.save(&buffer, "JPG"))
         return false;
-    if (!pic.save(&f, "JPG")) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return platform::writeAtomic(path, bytes);
 }
 
 bool usableFileName(const QString& name)
@@ -113,19 +110,6 @@ QString bodyTag(const QColor& c)
         + QStringLiteral(";\">");
 }
 
-
-bool writeText(const QString& path, const QString& text)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
 
 // Keeps the current user's background picture file present (built-in picture 1 when missing).
 void ensureBackgroundFile(const QString& folder, const QString& user)
@@ -364,7 +348,7 @@ QString writeHomePage(int viewerWidth)
     page += QStringLiteral("</body>") + nl;
     page += QStringLiteral("</html>") + nl;
 
-    if (!writeText(pagePath, page))
+    if (!platform::writeAtomic(pagePath, page.toUtf8()))
         return {};
     return pagePath;
 }
@@ -434,7 +418,7 @@ QString writeTimeoutPage()
     page += QStringLiteral("</body>") + nl;
     page += QStringLiteral("</html>") + nl;
 
-    writeText(pagePath, page);   // a failed write leaves the previous page, which still says time's up
+    platform::writeAtomic(pagePath, page.toUtf8());   // a failed write leaves the previous page, which still says time's up
     return QFileInfo::exists(pagePath) ? pagePath : QString();
 }
 
