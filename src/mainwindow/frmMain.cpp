@@ -488,7 +488,7 @@ void frmMain::AddWebsiteClick()
 
 void frmMain::KillFrmAdd()
 {
-    if (frmAdd* w = frmAdd::instance())
+    if (frmAdd* w = frmAdd::existing())
         w->close();
 }
 

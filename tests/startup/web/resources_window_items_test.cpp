@@ -10,6 +10,9 @@
 #include "kidmode/frmPass.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "sites/frmAdd.h"
+#include "sites/frmScreenshot.h"
+#include "sites/frmSites.h"
 #include "startup/Resources.h"
 #include "startup/frmAgreement.h"
 
@@ -198,4 +201,11 @@ TEST_F(ResourcesWindowItems, MainAndKidModeWindows)
 
     modKidBrowser::FullscreenStart();
     check(frmBrowser::existing(), QStringLiteral("FRMBROWSER"), {QStringLiteral("txtStatus")});
+}
+
+TEST_F(ResourcesWindowItems, SiteWindows)
+{
+    check(frmSites::instance(), QStringLiteral("FRMSITES"), {});
+    check(frmAdd::instance(), QStringLiteral("FRMADD"), {});
+    check(frmScreenshot::instance(), QStringLiteral("FRMSCREENSHOT"), {});
 }
