@@ -54,10 +54,14 @@ bool matches(const QString& typed, const QString& stored)
 
 bool check(const QString& typed)
 {
-    const QString stored = modVaultmere::getPrefsData(kKey, QString());
+    return check(typed, modVaultmere::getPrefsData(kKey, QString()));
+}
+
+bool check(const QString& typed, const QString& stored)
+{
     if (!matches(typed, stored))
         return false;
-    if (!stored.isEmpty() && !isHash(stored))
+    if (!stored.isEmpty() && !isHash(stored) && modVaultmere::getPrefsData(kKey, QString()) == stored)
         store(stored);
     return true;
 }

@@ -16,6 +16,9 @@ bool matches(const QString& typed, const QString& stored);
 // Checks typed against the stored "txtPassword"; a matching old clear value is replaced by its
 // hash. With nothing stored only the empty text matches.
 bool check(const QString& typed);
+// Checks typed against a value read earlier (the stay's copy). A matching old clear value is
+// replaced by its hash only while the store still holds that very value.
+bool check(const QString& typed, const QString& stored);
 // Stores a new password: its hash, or "" for none.
 void store(const QString& clear);
 

@@ -9,6 +9,22 @@ class QWidget;
 
 namespace modKidBrowser {
 
+// The protections of a stay in Kid Mode, read from the store once when the stay begins. Exit,
+// the time limit and the log use this copy until the stay ends, so a store that disappears or
+// breaks during the stay lowers none of them.
+struct StayProtections {
+    bool passwordRequired = false;   // per user "chkPassword"
+    QString password;                // "txtPassword" as stored ("" for none)
+    bool timeLimitOn = false;        // per user "chkTimeout"
+    int timeLimitMinutes = 30;       // per user "txtTimeout"
+    QString logGood;                 // "chkLogGood"
+    QString logBad;                  // "chkLogBad"
+};
+// Renewed by every FullscreenStart; in force while bKidsMode is set.
+inline StayProtections stay;
+// Reads the protections of the current user from the store (defaults where it has none).
+StayProtections readProtections();
+
 // Enters Kid Mode: log lines, home page, history, the Kid Mode window, kiosk mode.
 void FullscreenStart();
 // Asked by the Kid Mode window's Exit: ends Kid Mode, or shows the exit-password panel.

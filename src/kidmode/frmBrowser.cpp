@@ -15,7 +15,6 @@
 #include "startup/PackagedItems.h"
 #include "startup/modTessaro.h"
 #include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -80,6 +79,7 @@ frmBrowser::frmBrowser() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint
 
     HTMLViewer1 = new platform::HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1->setKidMode(true);
     HTMLViewer1->setGeometry(0, 0, 600, 108);
     HTMLViewer1->setCancelLoadHandler([this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); });
     HTMLViewer1->setNewWindowHandler([this] { return HTMLViewer1_NewWindow(); });
@@ -306,16 +306,19 @@ void frmBrowser::Timer1_Action()
 
 void frmBrowser::timTimeout_Action()
 {
-    const QString user = modKidBrowser::currentUser();
-    const QString on = modVaultmere::getPrefsData(user + QStringLiteral("chkTimeout"), QStringLiteral("False"));
-    if (on.compare(QLatin1String("True"), Qt::CaseInsensitive) != 0) {
+    if (modKidBrowser::bTimeout) {
+        // Past the limit the page has no say: whatever took the time-out page's place, it comes back.
+        if (!modKidBrowser::isTimeoutPage(HTMLViewer1->currentURL()))
+            modKidBrowser::MakeTimeoutPage(HTMLViewer1);
+        return;
+    }
+    if (!modKidBrowser::stay.timeLimitOn) {
         timTimeout->stop();
         return;
     }
     modKidBrowser::dStoppedBrowsing = modKidBrowser::kidNow();
     const int minutes = modKidBrowser::elapsedMinutes(modKidBrowser::dStartedBrowsing, modKidBrowser::dStoppedBrowsing);
-    const int limit = modUsefulFunctions::cInt(modVaultmere::getPrefsData(user + QStringLiteral("txtTimeout"), QStringLiteral("30")));
-    if (minutes < limit)
+    if (minutes < modKidBrowser::stay.timeLimitMinutes)
         return;
     modKidBrowser::MakeTimeoutPage(HTMLViewer1);
     modKidBrowser::bTimeout = true;
@@ -324,7 +327,6 @@ void frmBrowser::timTimeout_Action()
                                 + QString::number(minutes) + QLatin1Char(' ')
                                 + modLanguages::getCaption(QStringLiteral("MSG_MINUTES")),
                             true, QString(), false, true);
-    timTimeout->stop();
 }
 
 void frmBrowser::handleClick(const QString& name)

@@ -37,6 +37,7 @@ frmNewBrowser::frmNewBrowser(QWidget* opener)
 
     HTMLViewer1 = new platform::HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    HTMLViewer1->setKidMode(true);
     HTMLViewer1->setGeometry(0, 0, 600, 380);
     HTMLViewer1->setCancelLoadHandler([this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); });
     HTMLViewer1->setNewWindowHandler([this] { return HTMLViewer1_NewWindow(); });

@@ -208,8 +208,12 @@ bool isWebsiteAccepted(const QString& url)
                 verdict = false;
                 reasonKey = "MSG_RULE02";
             }
-            if (!rec->AllowParallel && dirPieces == p.dirPieces && lastPiece != p.lastDirPiece)
+            // Its own reason only when nothing before it refused: the earlier reason says more.
+            if (!rec->AllowParallel && dirPieces == p.dirPieces && lastPiece != p.lastDirPiece) {
+                if (verdict)
+                    reasonKey = "MSG_RULE07";
                 verdict = false;
+            }
             if (!rec->AllowPreDirs && depth < p.depth && (!rec->AllowSubDomains || base == p.base)) {
                 verdict = false;
                 reasonKey = "MSG_RULE03";

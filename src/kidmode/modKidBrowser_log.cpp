@@ -1,6 +1,8 @@
 // The browsing log "log.txt": one line per admitted or refused page and per Kid Mode event.
 #include "kidmode/modKidBrowser.h"
 
+#include "kidmode/KidSession.h"
+
 #include "startup/modUsefulFunctions.h"
 #include "startup/modVaultmere.h"
 
@@ -10,10 +12,16 @@ namespace modKidBrowser {
 
 namespace {
 
+// A log switch: the stay's copy during Kid Mode, else the store as it is now.
 bool prefIs(const char* key, const char* value)
 {
-    return modVaultmere::getPrefsData(QLatin1String(key), QStringLiteral("False"))
-               .compare(QLatin1String(value), Qt::CaseInsensitive) == 0;
+    const QLatin1String name(key);
+    QString current;
+    if (bKidsMode)
+        current = name == QLatin1String("chkLogGood") ? stay.logGood : stay.logBad;
+    else
+        current = modVaultmere::getPrefsData(name, QStringLiteral("False"));
+    return current.compare(QLatin1String(value), Qt::CaseInsensitive) == 0;
 }
 
 // A field can never start a new line or a new field of its own.
@@ -53,9 +61,16 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
         return;
     const QString line = modUsefulFunctions::sqlDateTime(modUsefulFunctions::Now()) + QLatin1Char('\t')
         + kind + QLatin1Char('\t') + oneField(text) + QLatin1Char('\n');
+    // The child's browsing is the family's business alone, like the preference store.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile f(folder + QStringLiteral("/log.txt"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, ownerOnly))
         return;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    // A file made before, or by another program, is closed to others at its next line.
+    if (f.permissions() & others)
+        f.setPermissions(ownerOnly);
     f.write(line.toUtf8());
 }
 

@@ -2,6 +2,7 @@
 #include "kidmode/KidSession.h"
 
 #include "kidmode/ExitPassword.h"
+#include "kidmode/StayWindows.h"
 #include "kidmode/frmBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
@@ -43,8 +44,25 @@ int elapsedMinutes(const QDateTime& start, const QDateTime& stop)
     return static_cast<qint32>(double(whole) / 60.0);
 }
 
+StayProtections readProtections()
+{
+    auto isTrue = [](const QString& v) { return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; };
+    StayProtections p;
+    p.passwordRequired = isTrue(modVaultmere::getPrefsData(userKey(QStringLiteral("chkPassword")), QStringLiteral("False")));
+    p.password = modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString());
+    p.timeLimitOn = isTrue(modVaultmere::getPrefsData(userKey(QStringLiteral("chkTimeout")), QStringLiteral("False")));
+    p.timeLimitMinutes = modUsefulFunctions::cInt(modVaultmere::getPrefsData(userKey(QStringLiteral("txtTimeout")), QStringLiteral("30")));
+    p.logGood = modVaultmere::getPrefsData(QStringLiteral("chkLogGood"), QStringLiteral("False"));
+    p.logBad = modVaultmere::getPrefsData(QStringLiteral("chkLogBad"), QStringLiteral("False"));
+    return p;
+}
+
 void FullscreenStart()
 {
+    // Entering again while a stay runs would renew its protections from the store.
+    if (bKidsMode && frmBrowser::existing())
+        return;
+    stay = readProtections();
     bKidsMode = true;
     bTimeout = false;
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
@@ -56,6 +74,7 @@ void FullscreenStart()
     frmBrowser* kid = frmBrowser::instance();
     kid->show();
     main->setVisible(false);
+    StayWindows::hold();
     if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(QStringLiteral("chkKiosk")), QStringLiteral("True"))))
         KioskModeMac(true);
     webClearHistory();
@@ -63,12 +82,7 @@ void FullscreenStart()
 
 void QueryFullscreenEnd()
 {
-    const QString needs = modVaultmere::getPrefsData(userKey(QStringLiteral("chkPassword")), QStringLiteral("False"));
-    if (needs.compare(QLatin1String("True"), Qt::CaseInsensitive) != 0) {
-        FullscreenEnd();
-        return;
-    }
-    if (modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString()).isEmpty()) {
+    if (!stay.passwordRequired || stay.password.isEmpty()) {
         FullscreenEnd();
         return;
     }
@@ -79,7 +93,8 @@ void QueryFullscreenEnd()
 
 void ExitWithPassword(const QString& text, QWidget* parent)
 {
-    if (ExitPassword::check(text)) {
+    const bool right = bKidsMode ? ExitPassword::check(text, stay.password) : ExitPassword::check(text);
+    if (right) {
         FullscreenEnd();
         return;
     }
@@ -92,10 +107,12 @@ void FullscreenEnd()
     dStoppedBrowsing = kidNow();
     const int minutes = elapsedMinutes(dStartedBrowsing, dStoppedBrowsing);
     bTimeout = true;
-    bKidsMode = false;
+    // The closing lines still follow the stay's log switches.
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_CLOSED")));
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_OPEN")) + QStringLiteral(": ") + QString::number(minutes)
                + QLatin1Char(' ') + modLanguages::getCaption(QStringLiteral("MSG_MINUTES")));
+    bKidsMode = false;
+    StayWindows::release();
     // Only a window that is open: ending must not create a Kid Mode window just to close it.
     QPointer<frmBrowser> kid = frmBrowser::existing();
     if (kid)

@@ -116,6 +116,10 @@ platform::HTMLViewer* mainViewer()
 
 bool dispatchMenuCommand(const QString& name)
 {
+    // During a stay in Kid Mode nothing of the parent's may open, nor may the program quit:
+    // only the Edit commands stay (they act on the focused field).
+    if (modKidBrowser::bKidsMode)
+        return editCommand(name);
     if (is(name, "mnuAboutThis") || is(name, "mnuChangeLanguages") || is(name, "mnuViewHelp")) {
         modMainForm::handleMenuGlobal(name);
         return true;
@@ -156,6 +160,8 @@ bool dispatchMenuCommand(const QString& name)
 
 bool dispatchToolbarCommand(const QString& name)
 {
+    if (modKidBrowser::bKidsMode)
+        return false;
     return modMainForm::handleTbMainClickGlobal(name);
 }
 

@@ -42,9 +42,10 @@ platform::HTMLViewer* mainViewer();
 
 // A menu item was chosen: runs its command. True when the name is a menu command
 // (every bound item, the Edit items and Quit), false for top-level menus and unknown names.
+// During a stay in Kid Mode only the Edit items run; every other name does nothing (false).
 bool dispatchMenuCommand(const QString& name);
 // A toolbar item was clicked: the website buttons, then the program's commands.
-// True when the name ran something.
+// True when the name ran something; nothing runs during a stay in Kid Mode.
 bool dispatchToolbarCommand(const QString& name);
 
 // The Edit commands (EditUndo, EditCut, EditCopy, EditPaste, EditClear, EditSelectAll) on the

@@ -1,6 +1,8 @@
 #include "platform/HTMLViewer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -39,6 +41,55 @@ QWebEnginePage* HTMLViewerPage::createWindow(WebWindowType)
     return receiver ? receiver->page() : nullptr;
 }
 
+QString HTMLViewerPage::leavePageQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
+
+QStringList HTMLViewerPage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                                        const QStringList& acceptedMimeTypes)
+{
+    // The system's file dialog shows the whole file system and can rename and delete: never
+    // over Kid Mode.
+    const bool refused = m_viewer->isKidMode();
+    emit m_viewer->FileChoiceRequested(refused);
+    if (refused)
+        return {};
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+}
+
+void HTMLViewerPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
+{
+    // A page that repeats its box would keep the child (and the parent's Exit) behind it.
+    if (m_viewer->isKidMode()) {
+        emit m_viewer->PageDialogAnswered(msg, true);
+        return;
+    }
+    QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool HTMLViewerPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
+{
+    if (m_viewer->isKidMode()) {
+        // Leaving is never up to the page: the time-out page must replace any page.
+        const bool leave = msg == leavePageQuestion();
+        emit m_viewer->PageDialogAnswered(msg, leave);
+        return leave;
+    }
+    return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+}
+
+bool HTMLViewerPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                      QString* result)
+{
+    if (m_viewer->isKidMode()) {
+        emit m_viewer->PageDialogAnswered(msg, false);
+        return false;
+    }
+    return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+}
+
 HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent)
 {
     m_page = new HTMLViewerPage(this);
@@ -61,6 +112,20 @@ HTMLViewer::~HTMLViewer()
         delete m_page;
         m_page = nullptr;
     }
+}
+
+void HTMLViewer::setKidMode(bool on)
+{
+    m_kidMode = on;
+    if (!on || m_downloadsRefused)
+        return;
+    m_downloadsRefused = true;
+    // Whatever another receiver of the profile's downloads does with it (the parent's window may
+    // take downloads), one asked for by a Kid Mode page is stopped.
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* d) {
+        if (m_kidMode && d->page() == m_page)
+            d->cancel();
+    });
 }
 
 void HTMLViewer::setRequestBlocker(RequestBlocker b)

@@ -24,15 +24,25 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 };
 
-// The page behind every viewer: owns the navigation and new-window decisions.
+// The page behind every viewer: owns the navigation, new-window, file-choice and page-dialog
+// decisions.
 class HTMLViewerPage : public QWebEnginePage {
     Q_OBJECT
 public:
     explicit HTMLViewerPage(HTMLViewer* viewer);
+    // The question Chromium asks through javaScriptConfirm before a page with a beforeunload
+    // handler is left.
+    static QString leavePageQuestion();
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
 
 private:
     HTMLViewer* m_viewer;
@@ -55,6 +65,12 @@ public:
     void setCancelLoadHandler(CancelLoadHandler h) { m_cancelLoad = std::move(h); }
     void setNewWindowHandler(NewWindowHandler h) { m_newWindow = std::move(h); }
     void setRequestBlocker(RequestBlocker b);
+    // A Kid Mode viewer opens no dialog for its page: a file field gets an empty choice, alert,
+    // confirm and prompt are answered at once without a box (confirm and prompt as cancelled),
+    // and the question whether to leave a page is always answered with leave. Its downloads
+    // are cancelled, whoever else takes downloads.
+    void setKidMode(bool on);
+    bool isKidMode() const { return m_kidMode; }
 
     // Loads an address as given (no scheme is added). An address that Chromium would not hand
     // to the cancel-load handler as given (javascript:, view-source:) is put to it first.
@@ -77,12 +93,19 @@ signals:
     void TitleChanged(const QString& title);
     // A navigation the cancel-load handler refused (for tests and status).
     void LoadCancelled(const QString& url, bool isMainFrame);
+    // The page asked for files (a file field, a folder or save picker); refused in Kid Mode.
+    void FileChoiceRequested(bool refused);
+    // A page dialog (alert, confirm, prompt, leave-page question) that a Kid Mode viewer answered
+    // without showing it.
+    void PageDialogAnswered(const QString& text, bool accepted);
 
 private:
     HTMLViewerPage* m_page = nullptr;
     RequestBlockInterceptor* m_interceptor = nullptr;
     CancelLoadHandler m_cancelLoad;
     NewWindowHandler m_newWindow;
+    bool m_kidMode = false;
+    bool m_downloadsRefused = false;
 };
 
 } // namespace platform

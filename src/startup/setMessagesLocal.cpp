@@ -17,6 +17,7 @@ QString setMessagesLocal()
         {"MSG_RULE04", "Sub Domain"},
         {"MSG_RULE05", "Not in Allowed List"},
         {"MSG_RULE06", "Popup not allowed"},
+        {"MSG_RULE07", "Parallel Directory"},
         {"MSG_SETTINGS01", "Name"},
         {"MSG_SETTINGS02", "URL"},
         {"MSG_SETTINGS03", "Same Directory"},

@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 using namespace modKidBrowser;
 
 class LogTest : public EngineTest {
@@ -87,6 +89,26 @@ TEST_F(LogTest, AppendsToAnExistingLog)
     ASSERT_EQ(l.size(), 3);
     EXPECT_EQ(l[0], QStringLiteral("earlier line"));
     EXPECT_TRUE(l[2].endsWith(QStringLiteral("\tAllowed\thttp://b.example.com/")));
+}
+
+TEST_F(LogTest, OnlyItsOwnerCanReadIt)
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions anyOwner = ownerOnly | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    const QString path = dataFolder() + QStringLiteral("/log.txt");
+    setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+    // Created by its first line, whatever the process's umask lets through.
+    const mode_t old = ::umask(0);
+    writeLog(QStringLiteral("http://a.example.com/"), true, QString(), false, false);
+    ::umask(old);
+    EXPECT_EQ(QFile::permissions(path) & anyOwner, ownerOnly);
+    // One left readable by everyone is closed at its next line, and keeps its lines.
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    writeLog(QStringLiteral("http://b.example.com/"), true, QString(), false, false);
+    EXPECT_EQ(QFile::permissions(path) & anyOwner, ownerOnly);
+    EXPECT_EQ(lines().size(), 2);
 }
 
 // ------------------------------------------------------------------ history

@@ -51,8 +51,11 @@ TEST_F(RulesTest, WorkedExamples)
         {g, Pre | Dom, "http://shop.example.com/a.html", false, "Sub Domain"},
         {g, Dom, "https://www.example.com/kids/games/", false, "Sub Domain"},
         {g, Par, "http://www.example.com/kids/music/", true, nullptr},
-        {g, Par, "http://www.example.com/kids/games/a.html", false, nullptr},
-        {"http://www.example.com/games", Par, "http://www.example.com/music", false, nullptr},
+        {g, Par, "http://www.example.com/kids/games/a.html", false, "Parallel Directory"},
+        {"http://www.example.com/games", Par, "http://www.example.com/music", false, "Parallel Directory"},
+        // An earlier refusal of the same site keeps its own reason; a later one replaces it.
+        {"http://www.example.com/games", Par | Page, "http://www.example.com/music", false, "Page Change"},
+        {"http://www.example.com/a/games", Par | Dom, "http://shop.example.com/a/music", false, "Sub Domain"},
         {"http://www.example.com/", None, "http://a.b.example.com/", false, "Not in Allowed List"},
         {"http://www.example.com/", None, "ftp://www.example.com/", false, "Not in Allowed List"},
     };
@@ -178,8 +181,11 @@ Reference referenceRules(const QString& url, const std::vector<std::shared_ptr<c
             if (!r->AllowParallel) {
                 const QStringList a = getURLDirectory(u).split(QLatin1Char('/'));
                 const QStringList b = getURLDirectory(ru).split(QLatin1Char('/'));
-                if (a.size() == b.size() && a.last() != b.last())
+                if (a.size() == b.size() && a.last() != b.last()) {
+                    if (verdict)
+                        reason = QStringLiteral("MSG_RULE07");
                     verdict = false;
+                }
             }
             if (!r->AllowPreDirs && u.count(QLatin1Char('/')) < ru.count(QLatin1Char('/'))
                 && (!r->AllowSubDomains || getURLBase(u) == getURLBase(ru))) { verdict = false; reason = QStringLiteral("MSG_RULE03"); }

@@ -7,8 +7,11 @@
 #include "kidmode/Toolbar2.h"
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
+#include "mainwindow/MainCommands.h"
+#include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
+#include "settings/frmSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +26,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QTest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using platform::HTMLViewer;
 
@@ -35,6 +42,40 @@ const QString kPops = QStringLiteral("http://pops.test/index.html");
 QByteArray linkPage(const QByteArray& href, const QByteArray& extra = {})
 {
     return "<a id='go' href='" + href + "'>go</a>" + extra;
+}
+
+// Windows in a fixed order, so that two lists of the same windows compare equal.
+QList<QWidget*> inOrder(QList<QWidget*> windows)
+{
+    std::sort(windows.begin(), windows.end(), std::less<QWidget*>());
+    return windows;
+}
+
+// The windows of the program a user could reach now (menus and tool tips aside), in order.
+QList<QWidget*> reachableWindows()
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            out << w;
+    }
+    return inOrder(out);
+}
+
+// The page's answer to a script.
+QVariant runScript(HTMLViewer* v, const QString& script)
+{
+    auto out = std::make_shared<std::optional<QVariant>>();
+    v->page()->runJavaScript(script, [out](const QVariant& r) { *out = r; });
+    kidwinWaitFor([&] { return out->has_value(); }, 60000);
+    return out->value_or(QVariant(QStringLiteral("<no answer>")));
+}
+
+// A left click in the middle of the page, as the child's mouse gives it.
+void clickPage(HTMLViewer* v)
+{
+    QWidget* surface = v->focusProxy() ? v->focusProxy() : v;
+    QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
 }
 
 // Stands in for the system's opener of addresses.
@@ -365,7 +406,8 @@ TEST_F(KidwinKidMode, TimeLimitShowsTheTimeOutPageAndClosesPopups)
     now = now.addSecs(1);
     // The window's own one-second timer finds the limit.
     ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::bTimeout; }, 3000));
-    EXPECT_FALSE(kid->timTimeout->isActive());
+    // It goes on checking that the time-out page stays, and writes nothing more.
+    EXPECT_TRUE(kid->timTimeout->isActive());
     ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isTimeoutPage(completed.last()); }));
     EXPECT_TRUE(logHas(QStringLiteral("Status\tTime limit reached")));
     EXPECT_TRUE(logHas(QStringLiteral("Status\tTotal time browsing: 1 Minutes")));
@@ -525,6 +567,258 @@ TEST_F(KidwinKidMode, ClickOnAHomePagePictureOpensTheSite)
     EXPECT_EQ(completed.mid(done), QStringList{kKids}) << ::testing::PrintToString(cancelled);
     EXPECT_EQ(pageRequests("kids.test", "/index.html"), 1);
     EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + kKids));
+}
+
+// ---------------------------------------------------------------- what a page cannot do in Kid Mode
+
+TEST_F(KidwinKidMode, FileFieldOpensNoDialogInKidModeNorInAPopup)
+{
+    srv.route("/file.html",
+              kidwinPage("<input type='file' id='f' style='position:fixed;left:0;top:0;width:100%;height:100%'>"),
+              "pops.test");
+    enter();
+    // The parent's own viewer keeps the system's dialog.
+    EXPECT_FALSE(frmMain::instance()->HTMLViewer1->isKidMode());
+
+    auto clickField = [&](HTMLViewer* v, const QList<QWidget*>& windows) {
+        QList<bool> asked;
+        QObject::connect(v, &HTMLViewer::FileChoiceRequested, [&](bool refused) { asked << refused; });
+        ASSERT_TRUE(kidwinWaitPainted(v));
+        clickPage(v);
+        ASSERT_TRUE(kidwinWaitFor([&] { return !asked.isEmpty(); }, 60000));
+        EXPECT_EQ(asked, QList<bool>{true});
+        kidwinSettle(300);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(reachableWindows(), windows);
+        EXPECT_EQ(runScript(v, QStringLiteral("document.getElementById('f').files.length")).toInt(), 0);
+    };
+
+    load(QStringLiteral("http://pops.test/file.html"));
+    clickField(viewer(), {kid.data()});
+
+    viewer()->page()->runJavaScript(QStringLiteral("window.open('http://pops.test/file.html')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().size() == 1; }, 60000));
+    QPointer<frmNewBrowser> pop = frmNewBrowser::openWindows().first();
+    ASSERT_TRUE(kidwinWaitFor([&] { return pop && pop->windowTitle() == QLatin1String("Page"); }, 60000));
+    clickField(pop->HTMLViewer1, inOrder({kid.data(), pop.data()}));
+}
+
+TEST_F(KidwinKidMode, PageDialogsAreAnsweredWithoutABox)
+{
+    enter();
+    load(kKids);
+    QStringList answered;
+    QObject::connect(viewer(), &HTMLViewer::PageDialogAnswered, [&](const QString& t, bool) { answered << t; });
+    const QVariantList r = runScript(viewer(), QStringLiteral("[alert('a'), confirm('b'), prompt('c', 'd')]")).toList();
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_FALSE(r.at(1).toBool());
+    EXPECT_NE(r.at(2).toString(), QStringLiteral("d"));
+    EXPECT_EQ(answered, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    // A page that repeats its box forever holds nobody behind it.
+    runScript(viewer(), QStringLiteral("for (let i = 0; i < 200; ++i) alert(i); 1"));
+    EXPECT_EQ(answered.size(), 203);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(reachableWindows(), QList<QWidget*>{kid.data()});
+}
+
+TEST_F(KidwinKidMode, StoreThatGoesAwayDuringAStayLowersNothing)
+{
+    setPref(QStringLiteral("DefaultchkPassword"), QStringLiteral("True"));
+    ExitPassword::store(QStringLiteral("Secret"));
+    setPref(QStringLiteral("DefaultchkTimeout"), QStringLiteral("True"));
+    setPref(QStringLiteral("DefaulttxtTimeout"), QStringLiteral("1"));
+    const QString store = dataFolder() + QStringLiteral("/prefs.rsd");
+    const QString kept = store + QStringLiteral(".kept");
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "renamed");
+        QFile::remove(dataFolder() + QStringLiteral("/log.txt"));
+        const qsizetype messages = seams->messages.size();
+        enter();
+        if (damaged) {
+            ASSERT_TRUE(QFile::copy(store, kept));
+            QFile f(store);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        } else {
+            ASSERT_TRUE(QFile::rename(store, kept));
+        }
+        // The store has nothing to say any more.
+        ASSERT_EQ(modVaultmere::getPrefsData(QStringLiteral("DefaultchkPassword"), QStringLiteral("False")),
+                  QStringLiteral("False"));
+
+        kid->handleClick(QStringLiteral("tiExit"));
+        EXPECT_TRUE(kid->rPass->isVisible());
+        kid->txtPass->setText(QStringLiteral("wrong"));
+        kid->cmdOK->click();
+        EXPECT_EQ(seams->messages.size(), messages + 1);
+        ASSERT_EQ(frmBrowser::existing(), kid.data());
+        kid->cmdCancel->click();
+
+        now = now.addSecs(60);
+        kid->timTimeout_Action();
+        EXPECT_TRUE(modKidBrowser::bTimeout);
+        EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isTimeoutPage(viewer()->currentURL()); }, 60000));
+        // The log still follows the switches the stay began with.
+        EXPECT_TRUE(logHas(QStringLiteral("Status\tTime limit reached")));
+
+        kid->handleClick(QStringLiteral("tiExit"));
+        kid->txtPass->setText(QStringLiteral("SECRET"));
+        kid->cmdOK->click();
+        EXPECT_FALSE(frmBrowser::existing());
+        QFile::remove(store);
+        ASSERT_TRUE(QFile::rename(kept, store));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(KidwinKidMode, PageThatAsksToStayGivesWayToTheTimeOutPage)
+{
+    srv.route("/game.html",
+              kidwinPage("<div style='position:fixed;left:0;top:0;width:100%;height:100%'>play</div><script>"
+                         "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
+                         "setInterval(() => fetch('/tick.html', {cache: 'no-store'}), 100);</script>"),
+              "kids.test");
+    srv.route("/tick.html", kidwinPage("tick"), "kids.test");
+    setPref(QStringLiteral("DefaultchkTimeout"), QStringLiteral("True"));
+    setPref(QStringLiteral("DefaulttxtTimeout"), QStringLiteral("1"));
+    enter();
+    QStringList answered;
+    QObject::connect(viewer(), &HTMLViewer::PageDialogAnswered, [&](const QString& t, bool leave) {
+        answered << t + (leave ? QStringLiteral(": leave") : QStringLiteral(": stay"));
+    });
+    load(QStringLiteral("http://kids.test/game.html"));
+    ASSERT_TRUE(kidwinWaitPainted(viewer()));
+    // A click is what lets a page ask before it is left.
+    clickPage(viewer());
+    ASSERT_TRUE(kidwinWaitFor([&] { return pageRequests("kids.test", "/tick.html") > 0; }, 60000));
+
+    now = now.addSecs(60);
+    kid->timTimeout_Action();
+    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isTimeoutPage(completed.last()); }, 60000));
+    // Asked once, or again by a tick that came before the time-out page was in.
+    ASSERT_FALSE(answered.isEmpty());
+    for (const QString& a : answered)
+        EXPECT_EQ(a, platform::HTMLViewerPage::leavePageQuestion() + QStringLiteral(": leave"));
+    kidwinSettle(300);
+    const qsizetype ticks = pageRequests("kids.test", "/tick.html");
+    kidwinSettle(600);
+    EXPECT_EQ(pageRequests("kids.test", "/tick.html"), ticks);
+
+    // Whatever takes the time-out page's place, the next tick brings it back, and logs nothing.
+    kid->timTimeout->stop();
+    modKidBrowser::bTimeout = false;
+    load(kKids);
+    modKidBrowser::bTimeout = true;
+    ASSERT_EQ(completed.last(), kKids);
+    kid->timTimeout->start();
+    ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isTimeoutPage(completed.last()); }, 60000));
+    EXPECT_EQ(logLines().count(QStringLiteral("Status\tTime limit reached")), 1);
+}
+
+TEST_F(KidwinKidMode, NoOtherWindowIsReachableDuringAStay)
+{
+    for (const bool fromMenu : {true, false}) {
+        SCOPED_TRACE(fromMenu ? "menu" : "toolbar");
+        frmMain* main = frmMain::instance();
+        main->show();
+        frmSettings::instance()->show();
+        frmAbout::instance()->show();
+        ASSERT_GE(reachableWindows().size(), 3);
+        if (fromMenu)
+            MainCommands::dispatchMenuCommand(QStringLiteral("mnuKidMode"));
+        else
+            MainCommands::dispatchToolbarCommand(QStringLiteral("tiFullscreen"));
+        kid = frmBrowser::existing();
+        ASSERT_TRUE(kid);
+        EXPECT_EQ(reachableWindows(), QList<QWidget*>{kid.data()});
+
+        // The parent's commands open nothing now, and a window shown all the same goes again.
+        for (const char* name : {"mnuSettings", "mnuEditSites", "mnuAddWebsite", "mnuAboutThis", "mnuChangeLanguages",
+                                 "mnuViewHelp", "mnuKidMode", "FileQuit"})
+            EXPECT_FALSE(MainCommands::dispatchMenuCommand(QLatin1String(name))) << name;
+        for (const char* name : {"tiSettings", "tiSites", "tiAddWebsite", "tiFullscreen", "tbWebsite"})
+            EXPECT_FALSE(MainCommands::dispatchToolbarCommand(QLatin1String(name))) << name;
+        frmSettings::instance()->show();
+        main->show();
+        EXPECT_TRUE(kidwinWaitFor([&] { return reachableWindows() == QList<QWidget*>{kid.data()}; }, 5000));
+        EXPECT_EQ(frmBrowser::existing(), kid.data());
+        EXPECT_TRUE(seams->opened.isEmpty());
+
+        modKidBrowser::QueryFullscreenEnd();
+        kidwinSettle(100);
+        EXPECT_EQ(reachableWindows(), QList<QWidget*>{main});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(KidwinKidMode, ParallelOnlyRefusalLogsItsOwnReason)
+{
+    setPref(QStringLiteral("DefaultSiteList"),
+            pref(QStringLiteral("DefaultSiteList")) + QStringLiteral("Par|http://par.test/games|True|True|False|True|True|saved,%1/site.png|True*^*").arg(dataFolder()));
+    enter();
+    load(kKids);
+    viewer()->page()->runJavaScript(QStringLiteral("window.open('http://kids.test/next.html')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return logHas(blocked("MSG_RULE06", kKids)); }, 60000));
+    load(QStringLiteral("http://par.test/music"));
+    EXPECT_EQ(cancelled.last(), QStringLiteral("http://par.test/music"));
+    EXPECT_TRUE(logHas(blocked("MSG_RULE07", QStringLiteral("http://par.test/music")))) << qPrintable(logLines().join(u'\n'));
+    EXPECT_EQ(modLanguages::getCaption(QStringLiteral("MSG_RULE07")), QStringLiteral("Parallel Directory"));
+}
+
+TEST_F(KidwinKidMode, PageTricksLeaveNothingOpen)
+{
+    HttpResponse zip;
+    zip.contentType = "application/zip";
+    zip.headers = {{"Content-Disposition", "attachment; filename=game.zip"}};
+    zip.body = "PK\x03\x04 not really a zip";
+    srv.route("/game.zip", zip, "kids.test");
+    srv.route("/tricks.html",
+              kidwinPage("<a id='zip' href='/game.zip'>zip</a><a id='save' href='/next.html' download>save</a>"),
+              "kids.test");
+    // Someone takes every download (as a window of the parent's might): Kid Mode still refuses.
+    const QString folder = dataFolder() + QStringLiteral("/downloads");
+    QDir().mkpath(folder);
+    QList<QPointer<QWebEngineDownloadRequest>> downloads;
+    QObject::connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested,
+                     [&](QWebEngineDownloadRequest* d) {
+                         d->setDownloadDirectory(folder);
+                         d->accept();
+                         downloads << d;
+                     });
+    enter();
+    load(QStringLiteral("http://kids.test/tricks.html"));
+
+    // Downloads are refused: nothing is written anywhere.
+    clickLink(viewer(), "zip");
+    clickLink(viewer(), "save");
+    ASSERT_TRUE(kidwinWaitFor([&] { return downloads.size() == 2; }, 60000));
+    kidwinSettle(500);
+    for (const auto& d : downloads) {
+        if (d)
+            EXPECT_EQ(d->state(), QWebEngineDownloadRequest::DownloadCancelled);
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // Closing, printing, going full screen, leaving by the page's own hand, the page's source.
+    runScript(viewer(), QStringLiteral("window.close(); window.print(); document.documentElement.requestFullscreen(); 1"));
+    const QString tries[] = {
+        QStringLiteral("location.href = 'file:///etc/passwd'"),
+        QStringLiteral("location.href = 'view-source:http://kids.test/tricks.html'"),
+        QStringLiteral("location.href = 'about:settings'"),
+        QStringLiteral("location.href = 'chrome://settings'"),
+        QStringLiteral("location.href = 'data:text/html,<b>x</b>'"),
+    };
+    for (const QString& js : tries)
+        viewer()->page()->runJavaScript(js);
+    viewer()->page()->triggerAction(QWebEnginePage::ViewSource);
+    viewer()->page()->triggerAction(QWebEnginePage::SavePage);
+    kidwinSettle(1000);
+    EXPECT_EQ(viewer()->currentURL(), QStringLiteral("http://kids.test/tricks.html"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(reachableWindows(), QList<QWidget*>{kid.data()});
+    EXPECT_EQ(frmBrowser::existing(), kid.data());
+    EXPECT_TRUE(kid->isFullScreen());
+    EXPECT_TRUE(frmNewBrowser::openWindows().isEmpty());
 }
 
 #include "kidwin_KidModeTest.moc"
