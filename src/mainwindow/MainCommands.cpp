@@ -209,7 +209,11 @@ bool editCommand(const QString& name)
         case Op::Cut: field->cut(); break;
         case Op::Copy: field->copy(); break;
         case Op::Paste: field->paste(); break;
-        case Op::Clear: field->del(); break;
+        case Op::Clear:
+            // Delete removes a selection; with none, the character after the cursor stays.
+            if (field->hasSelectedText())
+                field->del();
+            break;
         case Op::SelectAll: field->selectAll(); break;
         }
         return true;
@@ -239,7 +243,15 @@ bool editCommand(const QString& name)
     case Op::SelectAll: view->page()->triggerAction(QWebEnginePage::SelectAll); break;
     case Op::Clear:
         // Chromium has no page action for deleting the selection; the editing command does it.
-        view->page()->runJavaScript(QStringLiteral("document.execCommand('delete');"),
+        // With nothing selected the command would delete the character before the caret.
+        view->page()->runJavaScript(QStringLiteral(
+                                        "(function () {"
+                                        " var e = document.activeElement;"
+                                        " var selected = e && typeof e.selectionStart === 'number'"
+                                        "   ? e.selectionStart !== e.selectionEnd"
+                                        "   : !window.getSelection().isCollapsed;"
+                                        " if (selected) document.execCommand('delete');"
+                                        "})();"),
                                     QWebEngineScript::ApplicationWorld);
         break;
     }

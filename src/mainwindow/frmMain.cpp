@@ -20,11 +20,13 @@
 #include "startup/modVaultmere.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -304,6 +306,13 @@ void frmMain::Event_Resized()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::ShortcutOverride && (watched == txtURL || watched == txtSearch)) {
+        // The fields claim keys of their own for editing (Ctrl+E goes to the end of the line,
+        // Ctrl+K deletes to it); a menu command's shortcut wins over them. Left unaccepted, the
+        // event lets the shortcut run.
+        if (isMenuCommandKey(static_cast<QKeyEvent*>(e)))
+            return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (watched == txtURL)
@@ -312,6 +321,24 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
             return txtSearch_KeyDown(key);
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+bool frmMain::isMenuCommandKey(const QKeyEvent* e) const
+{
+    if (!MenuBar1 || e->modifiers() == Qt::NoModifier)
+        return false;
+    const QKeySequence pressed(e->keyCombination());
+    for (QAction* top : MenuBar1->actions()) {
+        QMenu* m = top->menu();
+        // The edit commands are what the field does itself with the same keys.
+        if (!m || m == MenuBar1->menu(QStringLiteral("EditMenu")))
+            continue;
+        for (QAction* a : m->actions()) {
+            if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed)
+                return true;
+        }
+    }
+    return false;
 }
 
 void frmMain::cmdGo_Action()
@@ -467,6 +494,10 @@ QString frmMain::siteEntry(const QString& name, const QString& url, const QStrin
 bool frmMain::AddWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                          bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups)
 {
+    // A "," ends the picture spec's path when the list is read back, and a delimiter taken out
+    // of it would name another file: either way the site would lose its picture.
+    if (picturePath.contains(QLatin1Char(',')) || modKidBrowser::withoutDelimiters(picturePath) != picturePath)
+        return false;
     const QString key = currentUser() + QStringLiteral("SiteList");
     QString list = modVaultmere::getPrefsData(key, modDefaults::strDefaultWebsites);
     if (list.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
@@ -488,6 +519,7 @@ void frmMain::AddWebsiteClick()
 
 void frmMain::KillFrmAdd()
 {
+    // Only a window that exists is closed: asking the accessor would create one.
     if (frmAdd* w = frmAdd::existing())
         w->close();
 }

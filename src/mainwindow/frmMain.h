@@ -10,6 +10,7 @@
 class MenuBar1;
 class Toolbar1;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,7 +69,8 @@ public:
     void initListColumns();
     // Loads the search address followed by the search field's words.
     void doSearch();
-    // Appends one site to the current user's stored list; false when the list could not be stored.
+    // Appends one site to the current user's stored list; false when the list could not be
+    // stored, or when the picture's path holds "," or a delimiter of the list (nothing is stored).
     static bool AddWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                            bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups);
     // Shows the add-a-website window filled from the page last begun here; KillFrmAdd closes it.
@@ -104,6 +106,8 @@ private:
     void Event_Close();
     void Event_Resized();
     void AddMenuHandlers();
+    // The key is the shortcut of a menu command outside the Edit menu.
+    bool isMenuCommandKey(const QKeyEvent* e) const;
 
     QTimer* m_resizeSettle = nullptr;
     QString m_viewerStatus;  // the viewer's last status text

@@ -7,6 +7,7 @@
 #include "startup/modVaultmere.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -129,6 +130,8 @@ QImage fetchPicture(const QString& address, const ProxyConf& proxy, int timeoutS
 {
     QString current = address;
     current.replace(QLatin1Char(' '), QLatin1String("%20"));
+    // One budget for the whole redirect chain, as the fetch of the event thread has.
+    const QDeadlineTimer deadline(qint64(timeoutSeconds) * 1000);
     for (int hop = 0; hop <= 10; ++hop) {
         const QUrl url(current);
         if (!url.isValid() || !isWebScheme(url))
@@ -138,9 +141,10 @@ QImage fetchPicture(const QString& address, const ProxyConf& proxy, int timeoutS
             return {};
         platform::HTTPSocket socket;
         socket.setProxy(proxy.mode, proxy.host, proxy.port);
+        socket.setMaxBytes(modUsefulFunctions::kMaxPictureBytes);
         if (!proxy.authHeader.isEmpty())
             socket.setRequestHeader("Proxy-Authorization", proxy.authHeader);
-        if (!socket.get(current, file, timeoutSeconds))
+        if (!socket.get(current, file, deadline))
             return {};
         const int status = socket.status();
         if ((status == 301 || status == 302) && socket.hasLocation()) {
@@ -267,8 +271,17 @@ void sizeBanner()
     int fWidth = W->width() - 40;
     int fHeight = W->height() - fTop - statusHeight;
 
-    const int boxW = B->Width + 10;
-    const int boxH = B->Height + 10;
+    // The declared sizes come from the banner list: bounded so that the box fits in the page
+    // area and the frame keeps at least half of it for the address bar and the viewer.
+    int bw = std::clamp(B->Width, 0, std::max(0, fWidth - 10));
+    int bh = std::clamp(B->Height, 0, std::max(0, fHeight - 10));
+    if (bw < bh)
+        bw = std::min(bw, std::max(0, fWidth - (fWidth + 1) / 2 - 20));
+    else
+        bh = std::min(bh, std::max(0, fHeight - (fHeight + 1) / 2 - 20));
+
+    const int boxW = bw + 10;
+    const int boxH = bh + 10;
     int x = 0;
     if (B->hAlign.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0)
         x = fLeft;
@@ -281,14 +294,14 @@ void sizeBanner()
         y = fTop + fHeight - boxH;
     P->setGeometry(x, y, boxW, boxH);
 
-    if (B->Width < B->Height) {
+    if (bw < bh) {
         if (B->hAlign.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0)
-            fLeft += B->Width + 20;
-        fWidth -= B->Width + 20;
+            fLeft += bw + 20;
+        fWidth -= bw + 20;
     } else {
         if (B->vAlign.compare(QLatin1String("top"), Qt::CaseInsensitive) == 0)
-            fTop += B->Height + 20;
-        fHeight -= B->Height + 20;
+            fTop += bh + 20;
+        fHeight -= bh + 20;
     }
     F->setGeometry(fLeft, fTop, fWidth, fHeight);
     watchArea(W);

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <climits>
 #include <mutex>
 
 namespace platform {
@@ -25,7 +26,10 @@ QByteArray oneLine(QByteArray s)
 
 struct Transfer {
     QFile* file = nullptr;
+    qint64 maxBytes = 0;
+    qint64 received = 0;
     bool writeFailed = false;
+    bool tooLarge = false;
     bool hasLocation = false;
     QByteArray location;
 };
@@ -34,6 +38,13 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const qint64 n = qint64(size * count);
+    // Counted here too: a body without Content-Length (or with a false one) is only known as
+    // it arrives.
+    t->received += n;
+    if (t->maxBytes > 0 && t->received > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     if (t->file->write(data, n) != n) {
         t->writeFailed = true;
         return 0; // makes libcurl stop with a write error
@@ -74,13 +85,49 @@ void HTTPSocket::setRequestHeader(const QByteArray& name, const QByteArray& valu
     m_headers.append({oneLine(name), oneLine(value)});
 }
 
+bool HTTPSocket::isUsableProxy(const QString& host, int port)
+{
+    if (port < 1 || port > 65535)
+        return false;
+    QString h = host.trimmed();
+    const qsizetype sep = h.indexOf(QLatin1String("://"));
+    if (sep >= 0) {
+        // Any other scheme (socks4, socks5, https...) is a proxy that "Proxy-..." headers
+        // never reach: the server would get them instead.
+        if (h.left(sep).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+            return false;
+        h = h.mid(sep + 3);
+    }
+    return !h.isEmpty();
+}
+
 bool HTTPSocket::get(const QString& url, QFile& file, int timeoutSeconds)
+{
+    return get(url, file, timeoutSeconds > 0 ? QDeadlineTimer(qint64(timeoutSeconds) * 1000) : QDeadlineTimer::Forever);
+}
+
+bool HTTPSocket::get(const QString& url, QFile& file, const QDeadlineTimer& deadline)
 {
     ensureCurlInit();
     m_status = 0;
     m_hasLocation = false;
     m_location.clear();
     m_error.clear();
+    m_tooLarge = false;
+
+    if (m_proxyMode == ProxyMode::Manual && !isUsableProxy(m_proxyHost, m_proxyPort)) {
+        m_error = QStringLiteral("unusable proxy setting");
+        return false;
+    }
+    long timeoutMs = 0;
+    if (!deadline.isForever()) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0) {
+            m_error = QStringLiteral("time-out");
+            return false;
+        }
+        timeoutMs = long(qMin<qint64>(left, LONG_MAX));
+    }
 
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -90,21 +137,19 @@ bool HTTPSocket::get(const QString& url, QFile& file, int timeoutSeconds)
 
     Transfer t;
     t.file = &file;
+    t.maxBytes = m_maxBytes;
     const QByteArray urlBytes = url.toUtf8();
-    const QByteArray proxyHost = oneLine(m_proxyHost.toUtf8());
-    // Headers meant for the proxy ("Proxy-...") reach the proxy only: in the request itself for
-    // plain http through the proxy, in the CONNECT request for https, never the server.
-    const bool viaProxy = m_proxyMode == ProxyMode::Manual;
-    const bool tunnelled = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    const QByteArray proxyHost = oneLine(m_proxyHost.trimmed().toUtf8());
+    // Headers meant for the proxy ("Proxy-...") go in libcurl's proxy list, which it sends only
+    // to an HTTP proxy: in the request itself for plain http, in the CONNECT request for https.
+    // A direct request or a request through a SOCKS proxy never carries them.
     curl_slist* headers = nullptr;
     curl_slist* proxyHeaders = nullptr;
     for (const auto& h : m_headers) {
         const QByteArray line = h.first + ": " + h.second;
-        if (!h.first.toLower().startsWith("proxy-"))
-            headers = curl_slist_append(headers, line.constData());
-        else if (viaProxy && tunnelled)
+        if (h.first.toLower().startsWith("proxy-"))
             proxyHeaders = curl_slist_append(proxyHeaders, line.constData());
-        else if (viaProxy)
+        else
             headers = curl_slist_append(headers, line.constData());
     }
 
@@ -117,13 +162,18 @@ bool HTTPSocket::get(const QString& url, QFile& file, int timeoutSeconds)
 #else
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeoutSeconds > 0 ? timeoutSeconds : 0));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    if (m_maxBytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     if (headers)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
+    if (proxyHeaders)
+        curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders);
 
     switch (m_proxyMode) {
     case ProxyMode::None:
@@ -135,11 +185,7 @@ bool HTTPSocket::get(const QString& url, QFile& file, int timeoutSeconds)
     case ProxyMode::Manual:
         curl_easy_setopt(curl, CURLOPT_PROXY, proxyHost.constData());
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
-        if (m_proxyPort > 0 && m_proxyPort < 65536)
-            curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_proxyPort));
-        curl_easy_setopt(curl, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
-        if (proxyHeaders)
-            curl_easy_setopt(curl, CURLOPT_PROXYHEADER, proxyHeaders);
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_proxyPort));
         break;
     }
 
@@ -163,8 +209,13 @@ bool HTTPSocket::get(const QString& url, QFile& file, int timeoutSeconds)
         m_status = 407;
         return true;
     }
-    m_error = t.writeFailed ? QStringLiteral("could not write the answer to its file")
-                            : QString::fromUtf8(curl_easy_strerror(rc));
+    m_tooLarge = t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
+    if (m_tooLarge)
+        m_error = QStringLiteral("the answer is larger than %1 bytes").arg(m_maxBytes);
+    else if (t.writeFailed)
+        m_error = QStringLiteral("could not write the answer to its file");
+    else
+        m_error = QString::fromUtf8(curl_easy_strerror(rc));
     return false;
 }
 

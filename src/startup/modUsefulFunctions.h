@@ -48,6 +48,12 @@ QImage readPictureFile(const QString& path);
 QImage readPictureBytes(const QByteArray& bytes);
 
 // --- web fetch (blocking) ---
+// Largest answer a fetch takes: a text and a picture. A larger one is a connection error.
+inline constexpr qint64 kMaxTextBytes = 4 * 1024 * 1024;
+inline constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
+// The time a fetch is given when its caller names none (a time-out of 0 or less), in seconds.
+// The time-out is one budget for the request and every redirect it follows.
+inline constexpr int kDefaultFetchSeconds = 30;
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
 void outputToTextarea(const QString& text, QPlainTextEdit* area);
 QString getURLSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
@@ -71,7 +77,9 @@ struct FetchResult {
     bool isSuccess() const { return outcome == Outcome::Answer && status >= 200 && status < 300; }
 };
 // GET of url (blanks sent as "%20"), following up to 10 redirects (301/302), through the proxy
-// settings; a 407 shows its message and the connection settings window.
+// settings; a 407 shows its message and the connection settings window. An answer over
+// kMaxTextBytes (kMaxPictureBytes for getPictureSource), a chain that outlasts the time-out, or
+// a manual proxy that cannot be used is a connection error.
 FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30);
 // The text getURLSource answers for r: the body, or the error text.
 QString fetchResultText(const FetchResult& r);

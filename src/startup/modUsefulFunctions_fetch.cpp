@@ -6,6 +6,7 @@
 #include "settings/frmProxy.h"
 #include "startup/modVaultmere.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -97,13 +98,21 @@ void proxyAuthenticationRequired()
     w->activateWindow();
 }
 
-FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects, int timeout, bool picture)
+// One time budget for a whole redirect chain: each hop gets what is left of it.
+QDeadlineTimer budgetFor(int timeoutSeconds)
+{
+    return QDeadlineTimer(qint64(timeoutSeconds > 0 ? timeoutSeconds : kDefaultFetchSeconds) * 1000);
+}
+
+FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects, const QDeadlineTimer& deadline,
+                  bool picture)
 {
     QString url = requested;
     if (!picture)
         url.replace(QLatin1Char(' '), QLatin1String("%20"));
 
     platform::HTTPSocket socket;
+    socket.setMaxBytes(picture ? kMaxPictureBytes : kMaxTextBytes);
     bool useProxy = false;
     QString server;
     int port = 0;
@@ -141,7 +150,7 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         if (!temp.isOk()) {
             r.outcome = FetchResult::Outcome::FileError;
         } else {
-            complete = socket.get(url, temp.file(), timeout);
+            complete = socket.get(url, temp.file(), deadline);
             status = socket.status();
             hasLocation = socket.hasLocation();
             location = socket.location();
@@ -165,7 +174,7 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         } else if (redirects >= kMaxRedirects) {
             r.outcome = FetchResult::Outcome::TooManyRedirects;
         } else {
-            r = fetch(target, area, redirects + 1, timeout, picture);
+            r = fetch(target, area, redirects + 1, deadline, picture);
             followed = true;
         }
     } else if (status == 407) {
@@ -239,17 +248,17 @@ QString fetchResultText(const FetchResult& r)
 
 FetchResult fetchURL(const QString& url, QPlainTextEdit* area, int timeout)
 {
-    return fetch(url, area, 0, timeout, false);
+    return fetch(url, area, 0, budgetFor(timeout), false);
 }
 
 QString getURLSource(const QString& url, QPlainTextEdit* area, int redirects, int timeout)
 {
-    return fetchResultText(fetch(url, area, redirects, timeout, false));
+    return fetchResultText(fetch(url, area, redirects, budgetFor(timeout), false));
 }
 
 QImage getPictureSource(const QString& url, QPlainTextEdit* area, int redirects, int timeout)
 {
-    const FetchResult r = fetch(url, area, redirects, timeout, true);
+    const FetchResult r = fetch(url, area, redirects, budgetFor(timeout), true);
     // Only a successful answer is a picture: an error page never is, whatever it holds.
     if (!r.isSuccess())
         return QImage();

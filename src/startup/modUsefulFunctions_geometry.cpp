@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,31 +33,65 @@ bool readNumber(const QString& name, int& out)
     return true;
 }
 
-// A window placed off every screen (a screen removed since, a changed layout) is moved back
-// onto the nearest screen, so that it can be reached again.
-QRect ontoScreen(const QRect& r)
+// The smallest size a stored geometry may give a window that asks for no larger minimum.
+constexpr int kMinFormWidth = 160;
+constexpr int kMinFormHeight = 100;
+
+// A rectangle in 64 bits: stored values near the ends of the Int32 range overflow a QRect.
+struct Rect64 {
+    qint64 x, y, w, h;
+    bool intersects(const QRect& g) const
+    {
+        return x < qint64(g.x()) + g.width() && qint64(g.x()) < x + w && y < qint64(g.y()) + g.height()
+            && qint64(g.y()) < y + h;
+    }
+};
+
+// Stored geometry made usable: the size within the window's minimum and the available area of
+// the screen it is on (or the nearest one), and a window off every screen (a screen removed
+// since, a changed layout) moved back onto that screen, so that it can be reached again.
+QRect fitToScreens(Rect64 r, const QSize& minimum)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty())
-        return r;
-    QScreen* nearest = nullptr;
-    qint64 best = std::numeric_limits<qint64>::max();
+        return QRect(0, 0, int(std::clamp<qint64>(r.w, std::max(minimum.width(), kMinFormWidth), QWIDGETSIZE_MAX)),
+                     int(std::clamp<qint64>(r.h, std::max(minimum.height(), kMinFormHeight), QWIDGETSIZE_MAX)));
+    auto onAnyScreen = [&screens](const Rect64& rect) {
+        for (QScreen* s : screens)
+            if (rect.intersects(s->geometry()))
+                return true;
+        return false;
+    };
+    QScreen* target = nullptr;
+    const Rect64 probe{r.x, r.y, std::max<qint64>(r.w, 1), std::max<qint64>(r.h, 1)};
     for (QScreen* s : screens) {
-        const QRect g = s->geometry();
-        if (g.intersects(r))
-            return r;
-        const qint64 dx = qint64(g.center().x()) - r.center().x();
-        const qint64 dy = qint64(g.center().y()) - r.center().y();
-        if (dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            nearest = s;
+        if (probe.intersects(s->geometry())) {
+            target = s;
+            break;
         }
     }
-    const QRect avail = nearest->availableGeometry();
-    QRect moved = r;
-    moved.moveLeft(qBound(avail.left(), r.left(), qMax(avail.left(), avail.right() - r.width() + 1)));
-    moved.moveTop(qBound(avail.top(), r.top(), qMax(avail.top(), avail.bottom() - r.height() + 1)));
-    return moved;
+    if (!target) {
+        double best = std::numeric_limits<double>::max();
+        for (QScreen* s : screens) {
+            const QRect g = s->geometry();
+            const double dx = (double(g.x()) + g.width() / 2.0) - (double(probe.x) + probe.w / 2.0);
+            const double dy = (double(g.y()) + g.height() / 2.0) - (double(probe.y) + probe.h / 2.0);
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                target = s;
+            }
+        }
+    }
+    const QRect avail = target->availableGeometry();
+    const qint64 minW = std::min<qint64>(std::max(minimum.width(), kMinFormWidth), avail.width());
+    const qint64 minH = std::min<qint64>(std::max(minimum.height(), kMinFormHeight), avail.height());
+    r.w = std::clamp<qint64>(r.w, minW, avail.width());
+    r.h = std::clamp<qint64>(r.h, minH, avail.height());
+    if (!onAnyScreen(r)) {
+        r.x = std::clamp<qint64>(r.x, avail.x(), qint64(avail.x()) + avail.width() - r.w);
+        r.y = std::clamp<qint64>(r.y, avail.y(), qint64(avail.y()) + avail.height() - r.h);
+    }
+    return QRect(int(r.x), int(r.y), int(r.w), int(r.h));
 }
 
 } // namespace
@@ -90,27 +125,28 @@ void SizeFormLoad(QWidget* w, const QString& formKey)
         w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
         return;
     }
-    QRect g = w->geometry();
+    const QRect current = w->geometry();
+    Rect64 g{current.x(), current.y(), current.width(), current.height()};
     bool changed = false;
     int v = 0;
     if (readNumber(prefix + QStringLiteral("top"), v)) {
-        g.moveTop(v);
+        g.y = v;
         changed = true;
     }
     if (readNumber(prefix + QStringLiteral("left"), v)) {
-        g.moveLeft(v);
+        g.x = v;
         changed = true;
     }
     if (readNumber(prefix + QStringLiteral("width"), v)) {
-        g.setWidth(v);
+        g.w = v;
         changed = true;
     }
     if (readNumber(prefix + QStringLiteral("height"), v)) {
-        g.setHeight(v);
+        g.h = v;
         changed = true;
     }
     if (changed)
-        w->setGeometry(ontoScreen(g));
+        w->setGeometry(fitToScreens(g, w->minimumSize().expandedTo(w->minimumSizeHint())));
 }
 
 } // namespace modUsefulFunctions

@@ -9,7 +9,7 @@ using namespace modKidBrowser;
 namespace {
 QString expected(const char* name)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + QLatin1String(name));
+    QFile f(QStringLiteral(WIMBLO_SOURCE_DIR "/tests/kidmode/data/") + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("<no expected file>");
     return QString::fromUtf8(f.readAll());

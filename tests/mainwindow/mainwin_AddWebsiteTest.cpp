@@ -5,10 +5,12 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
+#include "sites/frmAdd.h"
 #include "sites/modDefaults.h"
 #include "startup/modTessaro.h"
 #include "startup/modVaultmere.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -126,6 +128,68 @@ TEST_F(MainwinStore, WritesUnderTheCurrentUserAndReadsBackAsOneSite)
     EXPECT_EQ(modKidBrowser::aClsWebsites[0]->URL, QStringLiteral("http://kid.test/abc.html"));
     EXPECT_FALSE(modKidBrowser::aClsWebsites[0]->AllowPopups);
     modKidBrowser::aClsWebsites.clear();
+}
+
+TEST_F(MainwinStore, DelimitersFormedByRemovalNeverReachTheList)
+{
+    const struct {
+        const char* name;
+        const char* url;
+        const char* storedName;
+        const char* storedUrl;
+    } rows[] = {
+        {"Fun*^|*Site", "http://fun.test/a*^|*b", "FunSite", "http://fun.test/ab"},
+        {"Fun|*^*|Site", "http://fun.test/|*^*|x", "FunSite", "http://fun.test/x"},
+        {"*^|*", "http://only.test/", "", "http://only.test/"},
+        {"A**^^||**B", "http://ok.test/", "A**^^**B", "http://ok.test/"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        setPref(QStringLiteral("DefaultSiteList"), QStringLiteral("Keep|http://keep.test/|True|True|True|True|True|saved,")
+                                                      + kPic + QStringLiteral("|True*^*"));
+        ASSERT_TRUE(frmMain::AddWebsite(QLatin1String(r.name), QLatin1String(r.url), kPic, true, true, true, true,
+                                        true, true));
+        const QString stored = pref(QStringLiteral("DefaultSiteList"));
+        const QStringList entries = stored.split(QStringLiteral("*^*"));
+        ASSERT_EQ(entries.size(), 3) << qPrintable(stored);   // two entries and the empty tail
+        EXPECT_TRUE(entries[0].startsWith(QStringLiteral("Keep|http://keep.test/|")));
+        const QStringList f = entries[1].split(QLatin1Char('|'));
+        ASSERT_EQ(f.size(), 9) << qPrintable(entries[1]);
+        EXPECT_EQ(f[0], QLatin1String(r.storedName));
+        EXPECT_EQ(f[1], QLatin1String(r.storedUrl));
+        EXPECT_EQ(f[7], QStringLiteral("saved,") + kPic);
+    }
+}
+
+TEST_F(MainwinStore, PicturePathThatWouldNotReadBackIsRefused)
+{
+    setPref(QStringLiteral("DefaultSiteList"), QStringLiteral("None"));
+    for (const char* path : {"/home/a/Kids, shared/Wimblo/site.png", "/data/a|b.png", "/data/a*^*b.png"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(frmMain::AddWebsite(QStringLiteral("Kid Site"), QStringLiteral("http://kid.test/"),
+                                         QLatin1String(path), true, false, true, false, false, true));
+        EXPECT_EQ(pref(QStringLiteral("DefaultSiteList")), QStringLiteral("None"));
+    }
+}
+
+TEST_F(MainwinStore, KillFrmAddClosesOnlyAnExistingWindow)
+{
+    auto addWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<frmAdd*>(w) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(addWindows(), 0);
+    frmMain::KillFrmAdd();
+    EXPECT_EQ(addWindows(), 0);
+
+    frmAdd* w = frmAdd::instance();
+    w->show();
+    frmMain::KillFrmAdd();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(frmAdd::instance(), w);
+    delete w;
 }
 
 TEST_F(MainwinStore, ReportsFailureWhenTheStoreCannotBeWritten)

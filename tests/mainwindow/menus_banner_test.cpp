@@ -186,6 +186,13 @@ TEST_F(MenusBanner, PlacementBesideThePageArea)
         {100, 300, "bottom", "LEFT", QRect(20, 172, 110, 310), QRect(140, 0, 640, 482)},
         {200, 50, "middle", "centre", QRect(0, 0, 210, 60), QRect(20, 0, 760, 412)},
         {0, 0, "", "", QRect(0, 0, 10, 10), QRect(20, 0, 760, 462)},
+        // Declared sizes past the window are cut to it; the frame keeps half the area.
+        {2000000000, 60, "top", "left", QRect(20, 0, 760, 70), QRect(20, 80, 760, 402)},
+        {120, 2147483647, "top", "right", QRect(650, 0, 130, 482), QRect(20, 0, 620, 482)},
+        {5000, 5000, "top", "left", QRect(20, 0, 760, 231), QRect(20, 241, 760, 241)},
+        {700, 5000, "bottom", "left", QRect(20, 251, 710, 231), QRect(20, 0, 760, 241)},
+        {400, 450, "top", "left", QRect(20, 0, 370, 460), QRect(400, 0, 380, 482)},
+        {-500, -20, "top", "left", QRect(20, 0, 10, 10), QRect(20, 20, 760, 462)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.v);

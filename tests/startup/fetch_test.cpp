@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace modUsefulFunctions;
 
 namespace {
@@ -410,4 +412,145 @@ TEST_F(FetchTest, PictureFetchGivesAPictureOnlyForASuccessfulAnswer)
     QPlainTextEdit area;
     getPictureSource(server.url("/moved.png"), &area, 0, 5);
     EXPECT_TRUE(area.toPlainText().endsWith("\n\n\n"));
+}
+
+TEST_F(FetchTest, AnswersOverTheByteCapAreConnectionErrors)
+{
+    using Framing = HttpResponse::Framing;
+    const qint64 huge = qint64(1) << 30;
+    struct Case { const char* name; Framing framing; qint64 bytes; bool fits; };
+    const Case cases[] = {
+        {"exactly the cap", Framing::Length, kMaxTextBytes, true},
+        {"one byte over", Framing::Length, kMaxTextBytes + 1, false},
+        {"1 GiB with its length", Framing::Length, huge, false},
+        {"1 GiB in chunks", Framing::Chunked, huge, false},
+        {"1 GiB until the connection closes", Framing::Close, huge, false},
+        {"over the cap in chunks", Framing::Chunked, kMaxTextBytes + 1, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpResponse r;
+        r.fillBytes = c.bytes;
+        r.framing = c.framing;
+        const QByteArray path = "/big/" + QByteArray::number(++n);
+        server.route(path, r);
+        const qint64 sentBefore = server.bodyBytesSent();
+        const FetchResult got = fetchURL(server.url(QString::fromLatin1(path)));
+        if (c.fits) {
+            EXPECT_TRUE(got.isSuccess());
+            EXPECT_EQ(got.body.size(), c.bytes);
+        } else {
+            EXPECT_EQ(got.outcome, FetchResult::Outcome::ConnectionError);
+            EXPECT_TRUE(got.body.isEmpty());
+            // The transfer was stopped, not read to its end.
+            EXPECT_LT(server.bodyBytesSent() - sentBefore, qint64(64) << 20);
+        }
+        EXPECT_FALSE(QFile::exists(tempPath()));
+    }
+    EXPECT_EQ(getURLSource(server.url("/big/2")), "Connection Error");
+}
+
+TEST_F(FetchTest, PicturesHaveTheirOwnLargerCap)
+{
+    // A small picture followed by filler that picture readers skip.
+    HttpResponse between;
+    between.contentType = "image/png";
+    between.body = pngBytes(6, 4);
+    between.fillBytes = kMaxTextBytes + 1024;
+    server.route("/between.png", between);
+    HttpResponse over = between;
+    over.fillBytes = kMaxPictureBytes;
+    over.framing = HttpResponse::Framing::Chunked;
+    server.route("/over.png", over);
+
+    EXPECT_EQ(getPictureSource(server.url("/between.png"), nullptr, 0, 5).size(), QSize(6, 4));
+    EXPECT_EQ(getURLSource(server.url("/between.png")), "Connection Error");
+    QPlainTextEdit area;
+    EXPECT_TRUE(getPictureSource(server.url("/over.png"), &area, 0, 5).isNull());
+    EXPECT_TRUE(area.toPlainText().endsWith("\n\nConnection Error\n"));
+    EXPECT_FALSE(QFile::exists(tempPath()));
+}
+
+TEST_F(FetchTest, ARedirectChainSharesOneTimeBudget)
+{
+    // Every hop is well within the time-out; the ten together are not.
+    server.fallback([this](const HttpRequest& req) {
+        const int n = req.path.mid(QByteArray("/slow/").size()).toInt();
+        HttpResponse r = n > 0 ? redirectTo(server.url(QStringLiteral("/slow/%1").arg(n - 1)).toUtf8()) : HttpResponse{};
+        if (n == 0)
+            r.body = "arrived";
+        r.delayMs = 600;
+        return r;
+    });
+    struct Case { const char* name; std::function<bool()> failed; };
+    const Case cases[] = {
+        {"text", [&] { return getURLSource(server.url("/slow/10"), nullptr, 0, 2) == "Connection Error"; }},
+        {"picture", [&] { return getPictureSource(server.url("/slow/10"), nullptr, 0, 2).isNull(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(c.failed());
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_LE(server.requests().size(), 5);
+        EXPECT_FALSE(QFile::exists(tempPath()));
+    }
+    // A short chain within the budget still arrives.
+    EXPECT_EQ(getURLSource(server.url("/slow/1"), nullptr, 0, 5), "arrived");
+}
+
+TEST_F(FetchTest, ProxyAuthorizationGoesToAnHttpProxyOrNowhere)
+{
+    HttpResponse ok;
+    ok.body = "answered";
+    server.fallback([ok](const HttpRequest&) { return ok; });
+    const QByteArray auth = "Basic " + QByteArray("dad:secret").toBase64();
+    const QString port = QString::number(server.port());
+
+    struct Case { QString host; QString port; bool sent; };
+    const Case cases[] = {
+        {"", port, false},                         // no host: would go straight to the server
+        {"   ", port, false},
+        {"socks5://127.0.0.1", port, false},       // the server would see the header
+        {"socks4a://127.0.0.1", port, false},
+        {"https://127.0.0.1", port, false},
+        {"http://", port, false},
+        {"127.0.0.1", "0", false},                 // would quietly become port 1080
+        {"127.0.0.1", "65536", false},
+        {"127.0.0.1", "-80", false},
+        {"127.0.0.1", "99999999999", false},
+        {"127.0.0.1", port, true},
+        {"HTTP://127.0.0.1", port, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.host + " port " + c.port).toStdString());
+        setManualProxy(true, "dad", "secret");
+        modVaultmere::savePrefsData("sProxyServer", c.host);
+        modVaultmere::savePrefsData("iProxyPort", c.port);
+        server.clearRequests();
+        const QString got = getURLSource(server.url("/page"));
+        if (!c.sent) {
+            EXPECT_EQ(got, "Connection Error");
+            EXPECT_TRUE(server.requests().isEmpty());
+        } else {
+            EXPECT_EQ(got, "answered");
+            ASSERT_EQ(server.requests().size(), 1);
+            EXPECT_TRUE(server.requests()[0].viaProxy);
+            EXPECT_EQ(server.requests()[0].headers.value("proxy-authorization"), auth);
+        }
+        EXPECT_FALSE(QFile::exists(tempPath()));
+    }
+
+    // Without a manual proxy the header is never made, whatever is stored.
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        modVaultmere::savePrefsData("iProxy", mode);
+        server.clearRequests();
+        EXPECT_EQ(getURLSource(server.url("/page")), "answered");
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_FALSE(server.requests()[0].headers.contains("proxy-authorization"));
+    }
 }

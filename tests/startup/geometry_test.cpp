@@ -160,3 +160,49 @@ TEST_F(GeometryTest, WindowKeysAreSharedByAllUsers)
     EXPECT_EQ(getPrefsData("WimbloFRMTESTtop", "<none>"), "120");
     EXPECT_EQ(getPrefsData("AnnaWimbloFRMTESTtop", "<none>"), "<none>");
 }
+
+TEST_F(GeometryTest, DamagedNumbersGiveAUsableWindowOnTheScreen)
+{
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize minimum(160, 100);
+    const QString maxInt = "2147483647", minInt = "-2147483648";
+
+    struct Case { const char* name; QString left, top, width, height; QSize size; };
+    const Case cases[] = {
+        {"huge size", "0", "0", "2000000000", "2000000000", avail.size()},
+        {"negative and zero size", "10", "10", "-50", "0", minimum},
+        {"left and top at the end of Int32", maxInt, maxInt, "300", "200", QSize(300, 200)},
+        {"left and top at the start of Int32", minInt, minInt, "300", "200", QSize(300, 200)},
+        {"left and width at the end of Int32", maxInt, "0", maxInt, "200", QSize(avail.width(), 200)},
+        {"numbers past Int32", "99999999999999", "-99999999999999", "300", "200", QSize(300, 200)},
+        {"on screen only before the size is cut", "-5000", "0", "6000", "200", QSize(avail.width(), 200)},
+        {"ordinary", "30", "40", "320", "240", QSize(320, 240)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store("left", c.left);
+        store("top", c.top);
+        store("width", c.width);
+        store("height", c.height);
+        auto w = designedWindow();
+        SizeFormLoad(w.get(), "FRMTEST");
+        EXPECT_EQ(w->size(), c.size);
+        EXPECT_TRUE(avail.intersects(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
+
+        // What the window stores when it closes is as sound as what it was given.
+        SizeFormSave(w.get(), "FRMTEST", false, false);
+        EXPECT_EQ(stored("width").toInt(), c.size.width());
+        EXPECT_EQ(stored("height").toInt(), c.size.height());
+    }
+    EXPECT_EQ(stored("left"), "30");
+    EXPECT_EQ(stored("top"), "40");
+
+    // A window that needs more room than the general minimum keeps its own.
+    store("width", "10");
+    store("height", "10");
+    auto big = designedWindow();
+    big->setMinimumSize(400, 300);
+    SizeFormLoad(big.get(), "FRMTEST");
+    EXPECT_EQ(big->size(), QSize(400, 300));
+}

@@ -23,7 +23,7 @@ const QStringList kLanguages = {"English - English", "German - Deutsch", QString
 // The source tree, found from this file's own path.
 QString sourceRoot()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    return QStringLiteral(WIMBLO_SOURCE_DIR);
 }
 
 QByteArray readBytes(const QString& path)

@@ -225,8 +225,10 @@ TEST_F(ShippedResources, TwelveDistinctBackgroundsWithMatchingThumbnails)
 TEST_F(ShippedResources, AdServerListIsHostsFormatOfRegistrableDomains)
 {
     const QString text = adserverstxt();
-    const QRegularExpression entry("^127\\.0\\.0\\.1 ([a-z0-9-]+\\.[a-z]{2,})$");
+    // A registrable domain, or a three-label parent of a listed one.
+    const QRegularExpression entry("^127\\.0\\.0\\.1 (([a-z0-9-]+\\.)?([a-z0-9-]+\\.[a-z]{2,}))$");
     QSet<QString> domains;
+    QStringList parents;
     for (const QString& line : text.split('\n')) {
         if (line.isEmpty() || line.startsWith('#'))
             continue;
@@ -234,8 +236,12 @@ TEST_F(ShippedResources, AdServerListIsHostsFormatOfRegistrableDomains)
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         EXPECT_FALSE(domains.contains(m.captured(1))) << "twice: " << line.toStdString();
         domains.insert(m.captured(1));
+        if (!m.captured(2).isEmpty())
+            parents << m.captured(3);
     }
     EXPECT_GE(domains.size(), 200);
+    for (const QString& p : parents)
+        EXPECT_TRUE(domains.contains(p)) << p.toStdString();
 
     // No default site is dropped, whatever its sub-domain.
     for (const QString& entryText : modDefaults::defaultWebsites().split("*^*", Qt::SkipEmptyParts)) {
@@ -255,6 +261,10 @@ TEST_F(ShippedResources, KidModeDropsListedNetworksAndKeepsDefaultSites)
     EXPECT_TRUE(modKidBrowser::isURLAdServer("http://ad.doubleclick.net/ddm/x.js"));
     EXPECT_TRUE(modKidBrowser::isURLAdServer("https://www.google-analytics.com/analytics.js"));
     EXPECT_TRUE(modKidBrowser::isURLAdServer("http://ads.popads.net/"));
+    // Hosts of four labels under an ad network's three-label parent.
+    EXPECT_TRUE(modKidBrowser::isURLAdServer("https://securepubads.g.doubleclick.net/tag/js/gpt.js"));
+    EXPECT_TRUE(modKidBrowser::isURLAdServer("https://stats.g.doubleclick.net/j/collect"));
+    EXPECT_TRUE(modKidBrowser::isURLAdServer("https://f1e2d3.safeframe.googlesyndication.com/safeframe/1-0-40/html/container.html"));
     for (const QString& entryText : modDefaults::defaultWebsites().split("*^*", Qt::SkipEmptyParts)) {
         const QString url = entryText.section('|', 1, 1);
         const QString host = QUrl(url).host().section('.', -2);

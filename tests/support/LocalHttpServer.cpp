@@ -201,10 +201,32 @@ void LocalHttpServer::serve(int fd)
         out += "Content-Type: " + resp.contentType + "\r\n";
     for (const auto& h : resp.headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\nConnection: close\r\n\r\n";
-    if (req.method != "HEAD")
-        out += resp.body;
-    sendAll(fd, out);
+    using Framing = HttpResponse::Framing;
+    if (resp.framing == Framing::Length)
+        out += "Content-Length: " + QByteArray::number(resp.body.size() + resp.fillBytes) + "\r\n";
+    else if (resp.framing == Framing::Chunked)
+        out += "Transfer-Encoding: chunked\r\n";
+    out += "Connection: close\r\n\r\n";
+    bool sending = sendAll(fd, out);
+    // The body in pieces, so that a huge one is never held and a client that hangs up stops it.
+    auto sendPiece = [&](const QByteArray& piece) {
+        if (!sending || piece.isEmpty() || m_stop)
+            return;
+        const QByteArray framed = resp.framing == Framing::Chunked
+            ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n"
+            : piece;
+        sending = sendAll(fd, framed);
+        if (sending)
+            m_bodySent += piece.size();
+    };
+    if (req.method != "HEAD") {
+        sendPiece(resp.body);
+        const QByteArray fill(64 * 1024, 'x');
+        for (qint64 left = resp.fillBytes; left > 0 && sending && !m_stop; left -= fill.size())
+            sendPiece(left >= fill.size() ? fill : fill.left(left));
+        if (sending && resp.framing == Framing::Chunked)
+            sendAll(fd, "0\r\n\r\n");
+    }
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
 }

@@ -31,6 +31,11 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;          // wait before answering (time-out tests)
+    // Bytes sent after body, made as they go and never held whole: an answer of any size.
+    qint64 fillBytes = 0;
+    // How the body's end is told: its length in Content-Length, chunks, or only the closing
+    // of the connection.
+    enum class Framing { Length, Chunked, Close } framing = Framing::Length;
 };
 
 class LocalHttpServer {
@@ -55,6 +60,8 @@ public:
     QString hostPort() const;
 
     QList<HttpRequest> requests() const;
+    // Body bytes written to clients so far (chunk framing not counted).
+    qint64 bodyBytesSent() const { return m_bodySent; }
     // Requests whose host equals host (lower-cased), in arrival order.
     QList<HttpRequest> requestsFor(const QByteArray& host) const;
     void clearRequests();
@@ -67,6 +74,7 @@ private:
     int m_listenFd = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_bodySent{0};
     std::thread m_acceptThread;
     mutable std::mutex m_mutex;
     std::vector<std::thread> m_workers;

@@ -6,6 +6,7 @@
 
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
+#include "mainwindow/MainCommands.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/frmMain.h"
@@ -14,12 +15,15 @@
 #include "startup/App.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -257,6 +261,58 @@ TEST_F(MainwinWindow, ReturnLoadsTheAddressAsTypedKeypadEnterDoesNot)
     main->txtURL->setText(QStringLiteral("http://typed.test/b.html"));
     main->cmdGo->click();
     ASSERT_TRUE(kidwinWaitFor([&] { return pageRequests("typed.test", "/b.html") == 1; }));
+}
+
+TEST_F(MainwinWindow, MenuShortcutsAndEditDeleteFromTheTextFields)
+{
+    open();
+    int sites = 0;
+    MainCommands::setOperation(MainCommands::opSites, [&] { ++sites; });
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+
+    int expected = 0;
+    for (QLineEdit* field : {main->txtURL, main->txtSearch}) {
+        SCOPED_TRACE(qPrintable(field->objectName()));
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        field->setText(QStringLiteral("abc"));
+        field->setCursorPosition(0);
+
+        // Ctrl+E is the field's own end-of-line key; the menu's Edit Websites wins.
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(sites, ++expected);
+        EXPECT_EQ(field->cursorPosition(), 0);
+        // Typing and the field's editing keys that no menu command uses still work.
+        QTest::keyClick(field, Qt::Key_X);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Y);
+        EXPECT_EQ(field->text(), QStringLiteral("xabcy"));
+
+        // Edit > Delete removes a selection and nothing else.
+        field->setCursorPosition(2);
+        main->menuItem(QStringLiteral("EditClear"))->trigger();
+        EXPECT_EQ(field->text(), QStringLiteral("xabcy"));
+        field->setSelection(1, 3);
+        main->menuItem(QStringLiteral("EditClear"))->trigger();
+        EXPECT_EQ(field->text(), QStringLiteral("xy"));
+    }
+
+    // The offscreen platform's key bindings give the fields no claim on Ctrl+E; X11's take it
+    // for "end of line". So the same test runs again on a virtual X display.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        ASSERT_FALSE(xvfb.isEmpty()) << "xvfb-run is missing (scripts/setup installs it)";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess x;
+        x.setProcessEnvironment(env);
+        x.setProcessChannelMode(QProcess::MergedChannels);
+        x.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                       QStringLiteral("--gtest_filter=MainwinWindow.MenuShortcutsAndEditDeleteFromTheTextFields")});
+        ASSERT_TRUE(x.waitForFinished(90000));
+        EXPECT_EQ(x.exitCode(), 0) << x.readAll().toStdString();
+    }
 }
 
 TEST_F(MainwinWindow, SearchLoadsTheSearchAddressWithTheWordsEncoded)

@@ -99,3 +99,38 @@ TEST_F(MenusHistoryWeb, HomeShowsTheGeneratedHomePageAlsoWithAnEmptyHistory)
     modKidBrowser::iCurrentPage = 0;
     EXPECT_TRUE(shownAfter([&] { bar.item(QStringLiteral("mnuBack"))->trigger(); }).contains(QLatin1String("kbhomepage.html")));
 }
+
+TEST_F(MenusHistoryWeb, DeleteInThePageRemovesOnlyASelection)
+{
+    kidwinServer().route("/edit",
+                         kidwinPage("<input id='f' value='abcdef'><div id='d' contenteditable='true'>ghijkl</div>", "Edit"),
+                         "menus-history.test");
+    ASSERT_FALSE(shownAfter([&] { viewer->loadURL(QStringLiteral("http://menus-history.test/edit")); }).isEmpty());
+    // Scripts run in order, so a read queued after the command sees what the command did.
+    auto js = [this](const QString& code) {
+        QVariant result;
+        bool done = false;
+        viewer->page()->runJavaScript(code, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        kidwinWaitFor([&] { return done; });
+        return result.toString();
+    };
+    const struct {
+        const char* select;
+        const char* read;
+        const char* expected;
+    } rows[] = {
+        {"var f = document.getElementById('f'); f.focus(); f.setSelectionRange(2, 2);", "document.getElementById('f').value", "abcdef"},
+        {"var f = document.getElementById('f'); f.focus(); f.setSelectionRange(1, 3);", "document.getElementById('f').value", "adef"},
+        {"var d = document.getElementById('d'); d.focus(); getSelection().collapse(d.firstChild, 3);", "document.getElementById('d').textContent", "ghijkl"},
+        {"var d = document.getElementById('d'); d.focus(); getSelection().setBaseAndExtent(d.firstChild, 0, d.firstChild, 2);", "document.getElementById('d').textContent", "ijkl"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.select);
+        js(QLatin1String(r.select));
+        EXPECT_TRUE(MainCommands::dispatchMenuCommand(QStringLiteral("EditClear")));
+        EXPECT_EQ(js(QLatin1String(r.read)), QLatin1String(r.expected));
+    }
+}
