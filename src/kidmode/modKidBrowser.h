@@ -96,6 +96,8 @@ bool isHomePage(const QString& url);
 bool isTimeoutPage(const QString& url);
 
 // ---------------------------------------------------------------- log
+// The browsing log: "log.txt" in the data folder ("" without a data folder).
+QString logFilePath();
 // Appends one line to "log.txt" when the log switches allow it.
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
 

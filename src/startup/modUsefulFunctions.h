@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+class QEvent;
 class QWidget;
 class QPlainTextEdit;
 
@@ -89,5 +90,22 @@ QString getProxyPassword();
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);
 void SizeFormSave(QWidget* w, const QString& formKey, bool isMax, bool isMin);
+// A window's designed size and smallest size (largest 32000 by 32000), centred on the main screen.
+void designPlacement(QWidget* w, int width, int height, int minWidth, int minHeight);
+
+// What a window that remembers its placement keeps: its key (set by its open steps) and
+// whether it was left maximized or minimized. Its Close event stores them (savePlacement).
+struct FormPlacement {
+    bool bMax = false;
+    bool bMin = false;
+    QString sFormName;
+
+    void Event_Restore();
+    void Event_Minimize();
+    void Event_Maximize();
+    // Runs Event_Restore, Event_Minimize or Event_Maximize for a state change e of window w.
+    void windowStateChanged(const QWidget* w, const QEvent* e);
+    void savePlacement(QWidget* w) const { SizeFormSave(w, sFormName, bMax, bMin); }
+};
 
 } // namespace modUsefulFunctions
