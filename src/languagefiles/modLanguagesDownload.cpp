@@ -107,7 +107,7 @@ bool downloadInto(const QString& fileName, const QString& docId, const QString& 
 
 bool isLanguageFileReply(int status, const QByteArray& body, QString* text)
 {
-    if (status != 200 || body.size() > kLanguageReplyCap)
+    if (status != 200 || body.size() > modUsefulFunctions::kMaxTextBytes)
         return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(body);

@@ -65,8 +65,6 @@ QString versionStamp(int major, int minor);
 void createLanguageFiles();
 
 // --- translation-file service ---
-// The largest reply taken as a language file.
-inline constexpr qsizetype kLanguageReplyCap = 4 * 1024 * 1024;
 // http:// + the global "sLangServiceHost" (host[:port], else rbWebsiteCaption) + path, with
 // the query values percent-encoded; an invalid address when the host is unusable.
 QUrl languageServiceUrl(const QString& path, const QList<QPair<QString, QString>>& query = {});

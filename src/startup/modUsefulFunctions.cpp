@@ -2,6 +2,7 @@
 // live in their own files.
 #include "startup/modUsefulFunctions.h"
 
+#include "platform/WriteAtomic.h"
 #include "startup/modTessaro.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -307,10 +307,7 @@ QImage StringToPicture(const QByteArray& data, const QString& fileName)
             return {};
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {};
-    if (out.write(data) != data.size() || !out.commit())
+    if (!platform::writeAtomic(path, data))
         return {};
     return QImage(path);
 }

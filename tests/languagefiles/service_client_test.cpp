@@ -1,5 +1,6 @@
 // The translation-file service client against a fake service on 127.0.0.1: which replies
 // replace a language file, the requests it sends, the combined download and the version check.
+#include "startup/modUsefulFunctions.h"
 #include "languagefiles/langsvc_Fixture.h"
 
 #include "languagefiles/frmLangs.h"
@@ -18,7 +19,7 @@ TEST_F(ServiceClient, OnlyAWholeLanguageFileReplacesTheOldOne)
     const QByteArray good = languageFile(QStringLiteral("1.05"), {QStringLiteral("English - English"), QStringLiteral("German - Deutsch")});
     const qsizetype insideSecondGroup = good.lastIndexOf("<TRANSLATION_ITEMS>");
     QByteArray huge = good;
-    huge.replace("<MSG_X>x</MSG_X>", "<MSG_X>" + QByteArray(kLanguageReplyCap, 'a') + "</MSG_X>");
+    huge.replace("<MSG_X>x</MSG_X>", "<MSG_X>" + QByteArray(modUsefulFunctions::kMaxTextBytes, 'a') + "</MSG_X>");
     QByteArray upper = good;
     upper.replace("<?xml", "<?XML");
     QByteArray badUtf8 = good;
@@ -54,7 +55,7 @@ TEST_F(ServiceClient, OnlyAWholeLanguageFileReplacesTheOldOne)
         else
             EXPECT_EQ(stored, "old file");
     }
-    ASSERT_GE(huge.size(), kLanguageReplyCap);
+    ASSERT_GE(huge.size(), modUsefulFunctions::kMaxTextBytes);
 
     SCOPED_TRACE("no server");
     setServiceHost(QStringLiteral("127.0.0.1:1"));
