@@ -78,4 +78,9 @@ void store(const QString& clear)
         modVaultmere::savePrefsData(kKey, h);
 }
 
+bool isSet()
+{
+    return !modVaultmere::getPrefsData(kKey, QString()).isEmpty();
+}
+
 } // namespace ExitPassword

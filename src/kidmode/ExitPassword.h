@@ -21,5 +21,7 @@ bool check(const QString& typed);
 bool check(const QString& typed, const QString& stored);
 // Stores a new password: its hash, or "" for none.
 void store(const QString& clear);
+// Is an exit password stored?
+bool isSet();
 
 } // namespace ExitPassword

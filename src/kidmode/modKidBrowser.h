@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -52,6 +53,24 @@ inline std::function<void()> setCaptionHook;
 // Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites).
 void LoadPages();
 
+// One entry of a site list text, its fields as written.
+struct SiteEntry {
+    QString name;
+    QString url;
+    bool sameDir = false;
+    bool parentDirs = false;
+    bool parallelDirs = false;
+    bool subDirs = false;
+    bool subDomains = false;
+    QString pictureSpec;        // field 7, whole and unchanged
+    bool hasPopups = false;     // the entry has a ninth field
+    bool popups = true;         // its value; true when absent
+};
+// The entries of a site list text in order, one slot per "*^*"-ended piece; a piece of fewer
+// than eight fields gives an empty slot. The piece after the last "*^*" is never an entry, so
+// "None" and "" give none.
+std::vector<std::optional<SiteEntry>> parseSiteList(const QString& text);
+
 // ---------------------------------------------------------------- judges
 // Do the current user's allowed sites admit url? On refusal sCancelReason holds the reason.
 bool isWebsiteAccepted(const QString& url);
@@ -77,6 +96,8 @@ bool isHomePage(const QString& url);
 bool isTimeoutPage(const QString& url);
 
 // ---------------------------------------------------------------- log
+// The browsing log: "log.txt" in the data folder ("" without a data folder).
+QString logFilePath();
 // Appends one line to "log.txt" when the log switches allow it.
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
 
@@ -110,10 +131,15 @@ void MakeTimeoutPage(platform::HTMLViewer* viewer);
 QString writeTimeoutPage();
 
 // ---------------------------------------------------------------- backgrounds
-// Writes the current user's background picture file (built-in picture index 1..12 when source
-// is "", else the picture at source copied beside target) and then stores its name in
-// "bkgImageName". target and source are absolute paths; "" stands for none.
+// Writes a background picture of the current user as JPEG into target (built-in picture index
+// 1..12 when source is "", else the picture decoded from the file source) and, once written,
+// stores target's file name in "bkgImageName". Nothing is written or stored when there is no
+// picture. target and source are absolute paths; "" stands for none.
 void makeDefaultPicture(const QString& target, int index, const QString& source = QString());
+// The data-folder file the current user's own picture (background type 2) is read from:
+// "bkgImageName", default userBackgroundFileName; "" when that is no bare file name or there is
+// no data folder.
+QString chosenBackgroundPath();
 // A colour of three random channels from 2 to 255.
 QColor randomColor();
 // File name of a user's own background picture: the user's name reduced to letters, digits and

@@ -36,6 +36,12 @@ QString oneField(QString s)
 
 } // namespace
 
+QString logFilePath()
+{
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/log.txt");
+}
+
 void writeLog(const QString& text, bool allowed, const QString& reason, bool /*adult*/, bool status)
 {
     bool write;
@@ -56,14 +62,14 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
     else
         kind = QStringLiteral("Blocked - ") + oneField(reason);
 
-    const QString folder = modUsefulFunctions::getProgramFolder();
-    if (folder.isEmpty())
+    const QString path = logFilePath();
+    if (path.isEmpty())
         return;
     const QString line = modUsefulFunctions::sqlDateTime(modUsefulFunctions::Now()) + QLatin1Char('\t')
         + kind + QLatin1Char('\t') + oneField(text) + QLatin1Char('\n');
     // The child's browsing is the family's business alone, like the preference store.
     constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile f(folder + QStringLiteral("/log.txt"));
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, ownerOnly))
         return;
     constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup

@@ -36,6 +36,7 @@ const char* const kEngineLines[][2] = {
     {"MSG_PROXY02", "Proxy Disabled"},
     {"MSG_PROXY03", "Auto Detect"},
     {"MSG_PROXY04", "Manual"},
+    {"MSG_PROXY05", "Enter a proxy server and a port from 1 to 65535."},
     // Entries that nothing in this program looks up; kept so language files stay in step.
     {"MSG_SOCIAL", "Social"},
     {"MSG_SOCIAL_RATE", "Rate this program"},
@@ -181,7 +182,9 @@ QString getCaption(const QString& key)
     for (const QString& line : std::as_const(aLangData)) {
         if (line.isEmpty())
             continue;
-        QString tag = line.left(line.indexOf(u'>') < 0 ? line.size() : line.indexOf(u'>'));
+        // Views, not copies: every lookup walks all the loaded lines.
+        const qsizetype gt = line.indexOf(u'>');
+        QStringView tag = QStringView(line).left(gt < 0 ? line.size() : gt);
         if (tag.size() < 3)
             continue;
         tag = tag.mid(tag.indexOf(u'<') + 1);

@@ -3,7 +3,10 @@
 // and the upkeep of the language files and the help page in the data folder.
 #include <QByteArray>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -60,6 +63,20 @@ void translateForm(QWidget* w, const QString& formKey);
 QString versionStamp(int major, int minor);
 // Writes the packaged language files into the data folder when the application version changed.
 void createLanguageFiles();
+
+// --- translation-file service ---
+// http:// + the global "sLangServiceHost" (host[:port], else rbWebsiteCaption) + path, with
+// the query values percent-encoded; an invalid address when the host is unusable.
+QUrl languageServiceUrl(const QString& path, const QList<QPair<QString, QString>>& query = {});
+// Whether a reply may replace a language file: status 200, within the cap, valid UTF-8, and
+// reading whole as a language file. text receives it trimmed.
+bool isLanguageFileReply(int status, const QByteArray& body, QString* text = nullptr);
+// Each replaces its file in the data folder with the service's copy; false leaves it as it was.
+bool DownloadLanguageLocal();
+bool DownloadLanguageHelp();
+bool downloadLanguageShared();
+// The help file when missing, then the program and shared files; true only when all succeeded.
+bool downloadLanguageFiles();
 
 // --- help page builders ---
 void LoadHelp(const QString& name);

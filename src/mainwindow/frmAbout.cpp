@@ -1,6 +1,7 @@
 #include "mainwindow/frmAbout.h"
 
 #include "localization/modLanguages.h"
+#include "platform/LabelFit.h"
 #include "platform/Seams.h"
 #include "startup/PackagedItems.h"
 #include "startup/Resources.h"
@@ -9,12 +10,10 @@
 
 #include <QCloseEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -60,13 +59,7 @@ frmAbout::frmAbout()
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About"));
-    setMinimumSize(501, 232);
-    setMaximumSize(32000, 32000);
-    resize(501, 232);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - 501) / 2, area.y() + (area.height() - 232) / 2);
-    }
+    modUsefulFunctions::designPlacement(this, 501, 232, 501, 232);
 
     imgBanner = makeLabel(this, "imgBanner", QString(), 0, 0, 501, 73);
     imgBanner->setScaledContents(false);
@@ -75,14 +68,7 @@ frmAbout::frmAbout()
         imgBanner->setPixmap(QPixmap::fromImage(banner));
 
     txtProgramName = makeLabel(imgBanner, "txtProgramName", QStringLiteral("Untitled"), 20, 0, 461, 73);
-    QFont big = txtProgramName->font();
-    big.setPointSize(20);
-    txtProgramName->setFont(big);
-    QPalette black = txtProgramName->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    txtProgramName->setPalette(black);
-    txtProgramName->setAttribute(Qt::WA_TranslucentBackground);
-    txtProgramName->setAutoFillBackground(false);
+    platform::styleBannerTitle(txtProgramName);
 
     lblVersion = makeLabel(this, "lblVersion", QStringLiteral("Version:"), 38, 79, 58, 18);
     lblWebsite = makeLabel(this, "lblWebsite", QStringLiteral("Website:"), 38, 138, 86, 18);
@@ -124,23 +110,7 @@ void frmAbout::Event_Open()
 
 void frmAbout::Event_Close()
 {
-    modUsefulFunctions::SizeFormSave(this, sFormName, bMax, bMin);
-}
-
-void frmAbout::Event_Restore()
-{
-    bMax = false;
-    bMin = false;
-}
-
-void frmAbout::Event_Maximize()
-{
-    bMax = true;
-}
-
-void frmAbout::Event_Minimize()
-{
-    bMin = true;
+    savePlacement(this);
 }
 
 bool frmAbout::txtWebsite_MouseDown(QLabel*, int, int)
@@ -158,15 +128,7 @@ void frmAbout::closeEvent(QCloseEvent* e)
 
 void frmAbout::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::WindowStateChange) {
-        const Qt::WindowStates state = windowState();
-        if (state & Qt::WindowMinimized)
-            Event_Minimize();
-        else if (state & Qt::WindowMaximized)
-            Event_Maximize();
-        else if (!(state & Qt::WindowFullScreen))
-            Event_Restore();
-    }
+    windowStateChanged(this, e);
     QWidget::changeEvent(e);
 }
 

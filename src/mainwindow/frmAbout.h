@@ -2,13 +2,15 @@
 // The About window: program name over the banner picture, version, owner and the product
 // website as a link that opens in the system's browser. Modeless; its placement is kept under
 // "FRMABOUT".
+#include "startup/modUsefulFunctions.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
 
-class frmAbout : public QWidget {
+class frmAbout : public QWidget, public modUsefulFunctions::FormPlacement {
     Q_OBJECT
 public:
     // The open About window, or a new one (opened, translated and placed) when none is open.
@@ -28,17 +30,11 @@ public:
     QLabel* Canvas2 = nullptr;
     QLabel* Canvas3 = nullptr;
 
-    bool bMax = false;
-    bool bMin = false;
-    QString sFormName;
 
     // Opens the product website; always answers false.
     bool txtWebsite_MouseDown(QLabel* label, int x, int y);
     void Event_Open();
     void Event_Close();
-    void Event_Restore();
-    void Event_Maximize();
-    void Event_Minimize();
 
     // "major.minor" of the application's version.
     static QString versionText();

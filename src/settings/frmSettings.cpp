@@ -1,16 +1,805 @@
 #include "settings/frmSettings.h"
+#include "settings/frmSettings_p.h"
+
+#include "kidmode/ExitPassword.h"
+#include "kidmode/modKidBrowser.h"
+#include "localization/modLanguages.h"
+#include "mainwindow/frmMain.h"
+#include "platform/ColorRectangle.h"
+#include "platform/PictureCanvas.h"
+#include "platform/Seams.h"
+#include "platform/UpDownArrows.h"
+#include "startup/PackagedItems.h"
+#include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+template <typename T>
+T* named(T* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+QLabel* fieldLabel(QWidget* parent, const char* name, const char* text)
+{
+    auto* l = named(new QLabel(QString::fromUtf8(text), parent), name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ instance
 
 frmSettings* frmSettings::instance()
 {
-    if (!s_instance)
-        s_instance = new frmSettings();
+    if (!s_instance) {
+        auto* w = new frmSettings;
+        w->show();
+    }
     return s_instance;
 }
 
-frmSettings::frmSettings() : QWidget(nullptr, Qt::Window)
+frmSettings* frmSettings::existing()
 {
-    setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(QStringLiteral("Preferences"));
-    resize(480, 320);
+    return s_instance;
 }
 
+frmSettings::frmSettings()
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                           | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    s_instance = this;
+    // Closing ends the instance; the next use makes a fresh one.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setFixedSize(612, 370);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(0, 0), size());
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+    createControls();
+    connectHandlers();
+    Event_Open();
+}
+
+platform::PictureCanvas* frmSettings::imgBkg(int index) const
+{
+    return index >= 0 && index < kImgBkgCount ? m_imgBkg[static_cast<size_t>(index)] : nullptr;
+}
+
+QRadioButton* frmSettings::rbBackground(int index) const
+{
+    return index >= 0 && index < kRbBackgroundCount ? m_rbBackground[static_cast<size_t>(index)] : nullptr;
+}
+
+// ------------------------------------------------------------------ layout
+
+void frmSettings::createControls()
+{
+    TabPanel1 = named(new QTabWidget(this), "TabPanel1");
+    TabPanel1->setGeometry(20, 18, 573, 332);
+    const char* const tabNames[] = {"Users", "Preferences", "User Homepage", "User Security"};
+    QWidget* pages[4];
+    for (int i = 0; i < 4; ++i) {
+        pages[i] = new QWidget;
+        TabPanel1->addTab(pages[i], QString::fromLatin1(tabNames[i]));
+    }
+    createUsersTab(pages[0]);
+    createPreferencesTab(pages[1]);
+    createHomepageTab(pages[2]);
+    createSecurityTab(pages[3]);
+    TabPanel1->setCurrentIndex(0);
+
+    timTxtTextSize = named(new QTimer(this), "timTxtTextSize");
+    timTxtTextSize->setInterval(100);
+    timTxtThumbSize = named(new QTimer(this), "timTxtThumbSize");
+    timTxtThumbSize->setInterval(100);
+
+    // Never seen: beyond the right edge and hidden.
+    chkSound2 = named(new QCheckBox(QStringLiteral("Play homepage sounds"), this), "chkSound2");
+    chkSound2->setGeometry(1032, 20, 200, 20);
+    chkSound2->hide();
+}
+
+void frmSettings::createUsersTab(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(20, 16, 20, 16);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(12);
+
+    Label2 = named(new QLabel(QStringLiteral("Different users can keep different sites and settings."), page), "Label2");
+    Label2->setWordWrap(true);
+    grid->addWidget(Label2, 0, 0, 1, 3);
+
+    StaticText1 = fieldLabel(page, "StaticText1", "Users:");
+    cmbUser = named(new QComboBox(page), "cmbUser");
+    cmbUser->setEditable(true);
+    cmbUser->setCompleter(nullptr);
+    cmbUser->setInsertPolicy(QComboBox::NoInsert);
+    // The box switches the user on a pick or on Return, never when typing merely stops.
+    QObject::disconnect(cmbUser->lineEdit(), &QLineEdit::editingFinished, cmbUser, nullptr);
+    cmdOK1 = named(new QPushButton(QStringLiteral("Delete"), page), "cmdOK1");
+    grid->addWidget(StaticText1, 1, 0);
+    grid->addWidget(cmbUser, 1, 1);
+    grid->addWidget(cmdOK1, 1, 2);
+
+    StaticText3 = fieldLabel(page, "StaticText3", "New User:");
+    txtAddUser = named(new QLineEdit(page), "txtAddUser");
+    cmdOK = named(new QPushButton(QStringLiteral("Add"), page), "cmdOK");
+    grid->addWidget(StaticText3, 2, 0);
+    grid->addWidget(txtAddUser, 2, 1);
+    grid->addWidget(cmdOK, 2, 2);
+
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+}
+
+void frmSettings::createPreferencesTab(QWidget* page)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(20, 16, 20, 16);
+    outer->setSpacing(8);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    lblPass1 = fieldLabel(page, "lblPass1", "Password:");
+    txtPassword1 = named(new QLineEdit(page), "txtPassword1");
+    txtPassword1->setEchoMode(QLineEdit::Password);
+    lblPass2 = fieldLabel(page, "lblPass2", "Confirm Password:");
+    txtPassword = named(new QLineEdit(page), "txtPassword");
+    txtPassword->setEchoMode(QLineEdit::Password);
+    imgPass = named(new platform::PictureCanvas(page), "imgPass");
+    imgPass->setFixedSize(21, 22);
+    imgPass->setBackdrop(v_1_0907());
+    Label1 = fieldLabel(page, "Label1", "Search Engine:");
+    txtSearch = named(new QLineEdit(page), "txtSearch");
+    grid->addWidget(lblPass1, 0, 0);
+    grid->addWidget(txtPassword1, 0, 1);
+    grid->addWidget(lblPass2, 1, 0);
+    grid->addWidget(txtPassword, 1, 1);
+    grid->addWidget(imgPass, 1, 2);
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(txtSearch, 2, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 21);
+    outer->addLayout(grid);
+    outer->addSpacing(6);
+
+    chkSound = named(new QCheckBox(QStringLiteral("Beep when a URL is blocked"), page), "chkSound");
+    chkLogGood = named(new QCheckBox(QStringLiteral("Log Allowed URLs"), page), "chkLogGood");
+    chkLogBad = named(new QCheckBox(QStringLiteral("Log Blocked URLs"), page), "chkLogBad");
+    outer->addWidget(chkSound);
+    outer->addWidget(chkLogGood);
+    outer->addWidget(chkLogBad);
+
+    cmdViewLog = named(new QPushButton(QStringLiteral("View Log"), page), "cmdViewLog");
+    cmdDeleteLog = named(new QPushButton(QStringLiteral("Clear Log"), page), "cmdDeleteLog");
+    for (QPushButton* b : {cmdViewLog, cmdDeleteLog}) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(b);
+        row->addStretch(1);
+        outer->addLayout(row);
+    }
+    outer->addStretch(1);
+}
+
+void frmSettings::createHomepageTab(QWidget* page)
+{
+    // Left: the colour preview with the picture preview over it and "Stretch to fit" under it.
+    lblColor = named(new QLabel(QStringLiteral("Background types:"), page), "lblColor");
+    lblColor->setGeometry(15, 12, 180, 20);
+    Rectangle1 = named(new platform::ColorRectangle(page), "Rectangle1");
+    Rectangle1->setGeometry(15, 52, 171, 144);
+    Canvas1 = named(new platform::PictureCanvas(page), "Canvas1");
+    Canvas1->setGeometry(15, 52, 171, 144);
+    Canvas1->hide();
+    chkStretch = named(new QCheckBox(QStringLiteral("Stretch to fit"), page), "chkStretch");
+    chkStretch->setGeometry(15, 204, 178, 22);
+
+    // Right: "Preset background", the thumbnails, then the three other types.
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    const char* const types[] = {"Random Color", "Choose a color", "Choose an image", "Preset background"};
+    const int typeTops[] = {138, 170, 202, 20};
+    for (int i = 0; i < kRbBackgroundCount; ++i) {
+        auto* rb = named(new QRadioButton(QString::fromLatin1(types[i]), page), "rbBackground");
+        rb->setProperty("ctlIndex", i);
+        rb->setGeometry(198, typeTops[i], 171, 20);
+        group->addButton(rb, i);
+        m_rbBackground[static_cast<size_t>(i)] = rb;
+    }
+    m_rbBackground[0]->setChecked(true);
+
+    const int thumbLefts[] = {199, 259, 319, 381, 443, 503};
+    for (int i = 0; i < kImgBkgCount; ++i) {
+        auto* c = named(new platform::PictureCanvas(page), "imgBkg");
+        c->setProperty("ctlIndex", i);
+        c->setGeometry(thumbLefts[i % 6], i < 6 ? 52 : 94, 50, 30);
+        c->setCursor(Qt::PointingHandCursor);
+        m_imgBkg[static_cast<size_t>(i)] = c;
+    }
+
+    cmdColor = named(new QPushButton(QStringLiteral("Select"), page), "cmdColor");
+    cmdColor->setGeometry(375, 166, 110, 26);
+    cmdColor->setEnabled(false);
+    cmdBrowse = named(new QPushButton(QStringLiteral("Browse"), page), "cmdBrowse");
+    cmdBrowse->setGeometry(375, 198, 110, 26);
+    cmdBrowse->setEnabled(false);
+
+    // Under the previews: text size and text colour, then thumbnail size. Two rows, so that
+    // the longer translations stay whole.
+    auto* bottom = new QWidget(page);
+    bottom->setGeometry(8, 232, 556, 66);
+    auto* grid = new QGridLayout(bottom);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(6);
+    lblTextSize = named(new QLabel(QStringLiteral("Text Size:"), bottom), "lblTextSize");
+    txtTextSize = named(new QLineEdit(bottom), "txtTextSize");
+    txtTextSize->setFixedWidth(44);
+    UpDownArrows3 = named(new platform::UpDownArrows(bottom), "UpDownArrows3");
+    UpDownArrows3->setFixedSize(15, 24);
+    lblTextColor = named(new QLabel(QStringLiteral("Text Color:"), bottom), "lblTextColor");
+    Rectangle2 = named(new platform::ColorRectangle(bottom), "Rectangle2");
+    Rectangle2->setFixedSize(20, 20);
+    cmdTextColor = named(new QPushButton(QStringLiteral("Select"), bottom), "cmdTextColor");
+    lblThumbSize = named(new QLabel(QStringLiteral("Thumbnail Size:"), bottom), "lblThumbSize");
+    txtThumbSize = named(new QLineEdit(bottom), "txtThumbSize");
+    txtThumbSize->setFixedWidth(44);
+    UpDownArrows1 = named(new platform::UpDownArrows(bottom), "UpDownArrows1");
+    UpDownArrows1->setFixedSize(15, 24);
+    lblPX = named(new QLabel(QStringLiteral("px"), bottom), "lblPX");
+    for (QLabel* l : {lblTextSize, lblThumbSize})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(lblTextSize, 0, 0);
+    grid->addWidget(txtTextSize, 0, 1);
+    grid->addWidget(UpDownArrows3, 0, 2);
+    grid->addWidget(lblThumbSize, 1, 0);
+    grid->addWidget(txtThumbSize, 1, 1);
+    grid->addWidget(UpDownArrows1, 1, 2);
+    grid->addWidget(lblPX, 1, 3, 1, 2);
+    grid->setColumnMinimumWidth(4, 24);
+    auto* colour = new QHBoxLayout;
+    colour->setSpacing(6);
+    colour->addWidget(lblTextColor);
+    colour->addWidget(Rectangle2);
+    colour->addWidget(cmdTextColor);
+    colour->addStretch(1);
+    grid->addLayout(colour, 0, 5);
+    grid->setColumnStretch(5, 1);
+}
+
+void frmSettings::createSecurityTab(QWidget* page)
+{
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(20, 16, 20, 16);
+    outer->setSpacing(10);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    chkTimeout = named(new QCheckBox(QStringLiteral("Session limit:"), page), "chkTimeout");
+    txtTimeout = named(new QLineEdit(page), "txtTimeout");
+    txtTimeout->setFixedWidth(60);
+    UpDownArrows2 = named(new platform::UpDownArrows(page), "UpDownArrows2");
+    UpDownArrows2->setFixedSize(15, 24);
+    lblMinutes = named(new QLabel(QStringLiteral("minutes"), page), "lblMinutes");
+    row->addWidget(chkTimeout);
+    row->addWidget(txtTimeout);
+    row->addWidget(UpDownArrows2);
+    row->addWidget(lblMinutes);
+    row->addStretch(1);
+    outer->addLayout(row);
+
+    chkRunStart = named(new QCheckBox(QStringLiteral("Start in Kid Mode"), page), "chkRunStart");
+    chkKiosk = named(new QCheckBox(QStringLiteral("Run as a Kiosk application in Kid Mode (restricts OS access)"), page),
+                     "chkKiosk");
+    chkPassword = named(new QCheckBox(QStringLiteral("Require password to exit Kid Mode"), page), "chkPassword");
+    outer->addWidget(chkRunStart);
+    outer->addWidget(chkKiosk);
+    outer->addWidget(chkPassword);
+    outer->addStretch(1);
+}
+
+void frmSettings::connectHandlers()
+{
+    // "User Homepage"
+    connect(timTxtTextSize, &QTimer::timeout, this, &frmSettings::timTxtTextSize_Action);
+    connect(timTxtThumbSize, &QTimer::timeout, this, &frmSettings::timTxtThumbSize_Action);
+    connect(chkStretch, &QCheckBox::toggled, this, &frmSettings::chkStretch_Action);
+    for (int i = 0; i < kImgBkgCount; ++i)
+        connect(m_imgBkg[static_cast<size_t>(i)], &platform::PictureCanvas::MouseDown, this,
+                [this, i](int x, int y) { imgBkg_MouseDown(i, x, y); });
+    for (int i = 0; i < kRbBackgroundCount; ++i)
+        connect(m_rbBackground[static_cast<size_t>(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                rbBackground_Action(i);
+        });
+    connect(txtTextSize, &QLineEdit::textChanged, this, &frmSettings::txtTextSize_TextChange);
+    connect(txtThumbSize, &QLineEdit::textChanged, this, &frmSettings::txtThumbSize_TextChange);
+    connect(cmdTextColor, &QPushButton::clicked, this, &frmSettings::cmdTextColor_Action);
+    connect(cmdColor, &QPushButton::clicked, this, &frmSettings::cmdColor_Action);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmSettings::cmdBrowse_Action);
+    connect(UpDownArrows1, &platform::UpDownArrows::Up, this, &frmSettings::UpDownArrows1_Up);
+    connect(UpDownArrows1, &platform::UpDownArrows::Down, this, &frmSettings::UpDownArrows1_Down);
+    connect(UpDownArrows3, &platform::UpDownArrows::Up, this, &frmSettings::UpDownArrows3_Up);
+    connect(UpDownArrows3, &platform::UpDownArrows::Down, this, &frmSettings::UpDownArrows3_Down);
+
+    // "User Security" and "Preferences"
+    connect(chkPassword, &QCheckBox::toggled, this, &frmSettings::chkPassword_Action);
+    connect(chkTimeout, &QCheckBox::toggled, this, &frmSettings::chkTimeout_Action);
+    connect(txtTimeout, &QLineEdit::textChanged, this, &frmSettings::txtTimeout_TextChange);
+    connect(UpDownArrows2, &platform::UpDownArrows::Up, this, &frmSettings::UpDownArrows2_Up);
+    connect(UpDownArrows2, &platform::UpDownArrows::Down, this, &frmSettings::UpDownArrows2_Down);
+    connect(chkSound, &QCheckBox::toggled, this, &frmSettings::chkSound_Action);
+    connect(chkLogBad, &QCheckBox::toggled, this, &frmSettings::chkLogBad_Action);
+    connect(chkLogGood, &QCheckBox::toggled, this, &frmSettings::chkLogGood_Action);
+    connect(cmdViewLog, &QPushButton::clicked, this, &frmSettings::cmdViewLog_Action);
+    connect(cmdDeleteLog, &QPushButton::clicked, this, &frmSettings::cmdDeleteLog_Action);
+    // Every edit by the parent, paste included; text set from code runs none of these.
+    connect(txtSearch, &QLineEdit::textEdited, this, &frmSettings::txtSearch_KeyUp);
+    connect(txtPassword, &QLineEdit::textEdited, this, &frmSettings::txtPassword_KeyUp);
+    connect(txtPassword1, &QLineEdit::textEdited, this, &frmSettings::txtPassword1_KeyUp);
+    connect(chkKiosk, &QCheckBox::toggled, this, &frmSettings::chkKiosk_Action);
+    connect(chkRunStart, &QCheckBox::toggled, this, &frmSettings::chkRunStart_Action);
+    connect(chkSound2, &QCheckBox::toggled, this, &frmSettings::chkSound2_Action);
+
+    // "Users"
+    connect(cmdOK1, &QPushButton::clicked, this, &frmSettings::cmdOK1_Action);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSettings::cmdOK_Action);
+    txtAddUser->installEventFilter(this);
+    connect(cmbUser, &QComboBox::activated, this, [this] { cmbUser_Change(); });
+    connect(cmbUser->lineEdit(), &QLineEdit::returnPressed, this, &frmSettings::cmbUser_ReturnPressed);
+}
+
+bool frmSettings::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtAddUser && e->type() == QEvent::KeyPress)
+        return txtAddUser_KeyDown(static_cast<QKeyEvent*>(e)->key());
+    return QWidget::eventFilter(watched, e);
+}
+
+// ------------------------------------------------------------------ opening and filling
+
+void frmSettings::Event_Open()
+{
+    Canvas1->setGeometry(Rectangle1->geometry());
+    modUsefulFunctions::AdjustButtons(this);
+    modLanguages::translateForm(this, QStringLiteral("FRMSETTINGS"));
+    refreshUsers();
+    refreshSettings();
+}
+
+using namespace settingsPrefs;
+
+void frmSettings::rebuildHomePage()
+{
+    frmMain* main = frmMain::existing();
+    modKidBrowser::MakeHomePage(main ? main->HTMLViewer1 : nullptr);
+}
+
+namespace {
+
+QString thumbnailCacheName(int n)
+{
+    return QStringLiteral("thbkgPic%1.jpg").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void frmSettings::refreshSettings()
+{
+    bLoadingSettings = true;
+    setWindowTitle(modLanguages::getCaption(QStringLiteral("MSG_PREFS")) + QStringLiteral(" | ")
+                   + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
+                   + modKidBrowser::currentUser());
+
+    if (!bLoadedSettings) {
+        for (int i = 0; i < kImgBkgCount; ++i)
+            m_imgBkg[static_cast<size_t>(i)]->setBackdrop(modUsefulFunctions::StringToPicture(
+                PackagedItems::thbkgPicNumber(i + 1), thumbnailCacheName(i + 1)));
+    }
+
+    // Signals stay blocked while a value is set; the handler then runs as for a change by the
+    // parent, and only when the value did change.
+    auto check = [this](QCheckBox* box, bool on, void (frmSettings::*handler)()) {
+        if (box->isChecked() == on)
+            return;
+        {
+            const QSignalBlocker block(box);
+            box->setChecked(on);
+        }
+        (this->*handler)();
+    };
+    auto text = [this](QLineEdit* field, const QString& value, void (frmSettings::*handler)()) {
+        if (field->text() == value)
+            return;
+        {
+            const QSignalBlocker block(field);
+            field->setText(value);
+        }
+        if (handler)
+            (this->*handler)();
+    };
+    using modUsefulFunctions::cBool;
+
+    check(chkPassword, cBool(userPref("chkPassword", "False")), &frmSettings::chkPassword_Action);
+    check(chkKiosk, cBool(userPref("chkKiosk", "True")), &frmSettings::chkKiosk_Action);
+    check(chkTimeout, cBool(userPref("chkTimeout", "False")), &frmSettings::chkTimeout_Action);
+    check(chkLogGood, cBool(globalPref("chkLogGood", QStringLiteral("False"))), &frmSettings::chkLogGood_Action);
+    check(chkLogBad, cBool(globalPref("chkLogBad", QStringLiteral("False"))), &frmSettings::chkLogBad_Action);
+    // The stored password is never shown: both fields start empty.
+    text(txtPassword, QString(), nullptr);
+    text(txtPassword1, QString(), nullptr);
+    check(chkStretch, cBool(userPref("chkStretch", "True")), &frmSettings::chkStretch_Action);
+    check(chkRunStart, cBool(userPref("chkRunStart", "False")), &frmSettings::chkRunStart_Action);
+    Rectangle1->setFillColor(storedColor("r", "g", "b", "0", "255", "0"));
+    Rectangle2->setFillColor(storedColor("r2", "g2", "b2", "0", "0", "0"));
+    text(txtThumbSize, userPref("txtThumbSize", "200"), &frmSettings::txtThumbSize_TextChange);
+    text(txtTextSize, userPref("txtTextSize", "14"), &frmSettings::txtTextSize_TextChange);
+    text(txtTimeout, userPref("txtTimeout", "30"), &frmSettings::txtTimeout_TextChange);
+    markTimeout();
+    text(txtSearch, globalPref("txtSearch", frmMain::defaultSearchAddress()), nullptr);
+    imgPass->setBackdrop(ExitPassword::isSet() ? v_1_0906() : v_1_0907());
+    check(chkSound, cBool(globalPref("chkSound", QStringLiteral("True"))), &frmSettings::chkSound_Action);
+    check(chkSound2, cBool(globalPref("chkSound2", QStringLiteral("False"))), &frmSettings::chkSound2_Action);
+
+    int type = modUsefulFunctions::cInt(userPref("bgtype", "3"));
+    if (type < 0 || type >= kRbBackgroundCount)
+        type = 3;
+    {
+        const QSignalBlocker block(m_rbBackground[static_cast<size_t>(type)]);
+        m_rbBackground[static_cast<size_t>(type)]->setChecked(true);
+    }
+    // Also when it was selected already: the previews follow the user just loaded.
+    rbBackground_Action(type);
+
+    if (bLoadedSettings)
+        rebuildHomePage();
+    else
+        bLoadedSettings = true;
+    bLoadingSettings = false;
+}
+
+// ------------------------------------------------------------------ users
+
+QString frmSettings::defaultUserCaption()
+{
+    return modLanguages::getCaption(QStringLiteral("MSG_DEFAULTUSER"));
+}
+
+bool frmSettings::isDefaultUserName(const QString& name)
+{
+    return name.compare(defaultUserCaption(), Qt::CaseInsensitive) == 0
+        || name.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0;
+}
+
+QString frmSettings::cleanUserName(const QString& name)
+{
+    QString s = name.trimmed();
+    for (const QChar c : {u' ', u'/', u'\\', u':', u'|'})
+        s.remove(c);
+    return s.left(50);
+}
+
+void frmSettings::refreshUsers()
+{
+    bLoadingSettings = true;
+    const QString users = modVaultmere::getPrefsData(QStringLiteral("Users"), QString());
+    const QString caption = defaultUserCaption();
+    const QStringList entries =
+        users.contains(u'|') ? (caption + u'|' + users).split(u'|') : QStringList{caption};
+    {
+        const QSignalBlocker block(cmbUser);
+        cmbUser->clear();
+        for (const QString& entry : entries)
+            if (!entry.trimmed().isEmpty())
+                cmbUser->addItem(entry);
+    }
+    showCurrentUser();
+    cmbUser_Change();
+    bLoadingSettings = false;
+}
+
+void frmSettings::showCurrentUser()
+{
+    const QSignalBlocker block(cmbUser);
+    const QString user = modKidBrowser::currentUser();
+    if (user.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0) {
+        cmbUser->setCurrentIndex(0);
+        return;
+    }
+    const int row = cmbUser->findText(user, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (row > 0)
+        cmbUser->setCurrentIndex(row);
+    else
+        cmbUser->setEditText(user);
+}
+
+void frmSettings::addUser(const QString& name)
+{
+    const QString clean = cleanUserName(name);
+    bool refused = clean.isEmpty() || isDefaultUserName(clean);
+    for (int i = 0; !refused && i < cmbUser->count(); ++i)
+        refused = cmbUser->itemText(i).compare(clean, Qt::CaseInsensitive) == 0;
+    if (refused) {
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_USERNAME")), platform::MsgButtons::Ok, this);
+    } else {
+        bLoadingSettings = true;
+        {
+            // Adding a row never switches the user.
+            const QSignalBlocker block(cmbUser);
+            const QString shown = cmbUser->currentText();
+            cmbUser->addItem(clean);
+            cmbUser->setEditText(shown);
+        }
+        txtAddUser->clear();
+        bLoadingSettings = false;
+    }
+    saveUsers();
+}
+
+void frmSettings::saveUsers()
+{
+    const QString caption = defaultUserCaption();
+    QString users;
+    for (int i = 0; i < cmbUser->count(); ++i) {
+        const QString row = cmbUser->itemText(i);
+        if (row.compare(caption, Qt::CaseInsensitive) != 0)
+            users += row + u'|';
+    }
+    modVaultmere::savePrefsData(QStringLiteral("Users"), users);
+}
+
+void frmSettings::cmdOK_Action()
+{
+    addUser(txtAddUser->text());
+}
+
+bool frmSettings::txtAddUser_KeyDown(int key)
+{
+    if (key == Qt::Key_Return)
+        addUser(txtAddUser->text());
+    return false;
+}
+
+void frmSettings::cmdOK1_Action()
+{
+    const QString name = cmbUser->currentText();
+    if (isDefaultUserName(name)) {
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_DEFAULTUSER2")), platform::MsgButtons::Ok,
+                             this);
+        return;
+    }
+    // The row named in the box, whichever row is selected.
+    int row = -1;
+    for (int i = 1; i < cmbUser->count() && row < 0; ++i)
+        if (cmbUser->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
+            row = i;
+    if (row < 0)
+        return;
+    const QString question = modLanguages::getCaption(QStringLiteral("MSG_DEFAULTUSER3")) + u' '
+        + cmbUser->itemText(row) + u'?';
+    if (platform::messageBox(question, platform::MsgButtons::OkCancel, this) != platform::MsgResult::Ok)
+        return;
+    {
+        // Removing a row never switches the user.
+        const QSignalBlocker block(cmbUser);
+        cmbUser->removeItem(row);
+    }
+    showCurrentUser();
+    saveUsers();
+}
+
+void frmSettings::cmbUser_Change()
+{
+    // A size still counting was typed for the user being left: it is stored for that user.
+    finishSizeCounts(false);
+    const QString text = cmbUser->currentText();
+    modVaultmere::savePrefsData(QStringLiteral("currUser"), isDefaultUserName(text) ? QStringLiteral("Default") : text);
+    modKidBrowser::LoadPages();
+    refreshSettings();
+}
+
+void frmSettings::cmbUser_ReturnPressed()
+{
+    const QString typed = cmbUser->currentText();
+    const QSignalBlocker block(cmbUser);
+    for (int i = 0; i < cmbUser->count(); ++i) {
+        if (cmbUser->itemText(i).compare(typed, Qt::CaseInsensitive) == 0) {
+            cmbUser->setCurrentIndex(i);
+            cmbUser->setEditText(cmbUser->itemText(i));
+            cmbUser_Change();
+            return;
+        }
+    }
+    const QString clean = cleanUserName(typed);
+    if (clean.isEmpty())
+        return;
+    if (isDefaultUserName(clean))
+        cmbUser->setCurrentIndex(0);
+    else
+        cmbUser->setEditText(clean);
+    cmbUser_Change();
+}
+
+// ------------------------------------------------------------------ Kid Mode switches
+
+void frmSettings::chkPassword_Action()
+{
+    modVaultmere::savePrefsData(userKey("chkPassword"), boolText(chkPassword->isChecked()));
+}
+
+void frmSettings::chkTimeout_Action()
+{
+    if (bLoadingSettings)
+        return;
+    modVaultmere::savePrefsData(userKey("chkTimeout"), boolText(chkTimeout->isChecked()));
+}
+
+void frmSettings::chkKiosk_Action()
+{
+    modVaultmere::savePrefsData(userKey("chkKiosk"), boolText(chkKiosk->isChecked()));
+}
+
+void frmSettings::chkRunStart_Action()
+{
+    modVaultmere::savePrefsData(userKey("chkRunStart"), boolText(chkRunStart->isChecked()));
+}
+
+void frmSettings::chkSound_Action()
+{
+    modVaultmere::savePrefsData(QStringLiteral("chkSound"), boolText(chkSound->isChecked()));
+}
+
+void frmSettings::chkSound2_Action()
+{
+    modVaultmere::savePrefsData(QStringLiteral("chkSound"), boolText(chkSound->isChecked()));
+    modVaultmere::savePrefsData(QStringLiteral("chkSound2"), boolText(chkSound2->isChecked()));
+}
+
+void frmSettings::chkLogGood_Action()
+{
+    modVaultmere::savePrefsData(QStringLiteral("chkLogGood"), boolText(chkLogGood->isChecked()));
+}
+
+void frmSettings::chkLogBad_Action()
+{
+    modVaultmere::savePrefsData(QStringLiteral("chkLogBad"), boolText(chkLogBad->isChecked()));
+}
+
+// ------------------------------------------------------------------ time limit
+
+namespace {
+
+// A time limit Kid Mode can use: a whole number of minutes from 0 that fits an Int32.
+bool isWholeMinutes(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 10)
+        return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return text.toLongLong() <= std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+void frmSettings::markTimeout()
+{
+    txtTimeout->setStyleSheet(isWholeMinutes(txtTimeout->text()) ? QString()
+                                                                 : QStringLiteral("QLineEdit { color: #c00000; }"));
+}
+
+void frmSettings::txtTimeout_TextChange()
+{
+    markTimeout();
+    if (bLoadingSettings)
+        return;
+    if (isWholeMinutes(txtTimeout->text()))
+        modVaultmere::savePrefsData(userKey("txtTimeout"), txtTimeout->text());
+}
+
+void frmSettings::UpDownArrows2_Up()
+{
+    if (modUsefulFunctions::isNumericText(txtTimeout->text()))
+        txtTimeout->setText(modUsefulFunctions::arrowStep(txtTimeout->text(), true));
+}
+
+void frmSettings::UpDownArrows2_Down()
+{
+    if (modUsefulFunctions::isNumericText(txtTimeout->text()))
+        txtTimeout->setText(modUsefulFunctions::arrowStep(txtTimeout->text(), false));
+}
+
+// ------------------------------------------------------------------ search and log
+
+void frmSettings::txtSearch_KeyUp()
+{
+    modVaultmere::savePrefsData(QStringLiteral("txtSearch"), txtSearch->text());
+}
+
+void frmSettings::cmdViewLog_Action()
+{
+    const QString path = modKidBrowser::logFilePath();
+    const QFileInfo info(path);
+    bool ok = !path.isEmpty();
+    if (ok && !info.exists()) {
+        // Readable by its owner alone, as the log's writer makes it.
+        QFile f(path);
+        ok = f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    ok = ok && QFileInfo(path).isFile() && platform::openExternal(QUrl::fromLocalFile(path));
+    if (!ok)
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_LOGERROR")), platform::MsgButtons::Ok, this);
+}
+
+void frmSettings::cmdDeleteLog_Action()
+{
+    const QString path = modKidBrowser::logFilePath();
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QFile::remove(path);
+    const QFileInfo after(path);
+    if (after.exists() || after.isSymLink())
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_LOGERROR")), platform::MsgButtons::Ok, this);
+    else
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_DELETEDLOG")) + u' ' + info.absoluteFilePath(),
+                             platform::MsgButtons::Ok, this);
+}
+
+// ------------------------------------------------------------------ exit password
+
+void frmSettings::txtPassword_KeyUp()
+{
+    valPass();
+}
+
+void frmSettings::txtPassword1_KeyUp()
+{
+    valPass();
+}
+
+void frmSettings::valPass()
+{
+    const QString confirmation = txtPassword->text();
+    if (confirmation.isEmpty())
+        return;
+    if (confirmation.toCaseFolded() == txtPassword1->text().toCaseFolded()) {
+        ExitPassword::store(confirmation);
+        imgPass->setBackdrop(v_1_0906());
+    } else {
+        // The stored password stays: an unfinished entry must not leave Kid Mode unprotected.
+        imgPass->setBackdrop(v_1_0907());
+    }
+}

@@ -1,15 +1,190 @@
 #pragma once
-// Stand-in window: its accessor and title, until the window itself is built.
+// The parent's settings window: four tabs (users, program-wide preferences, the current user's
+// home page, the current user's Kid Mode security). There is no OK or Cancel: every control
+// stores its preference the moment the parent changes it, and the window fills its controls
+// from the store when it opens and whenever another user is chosen.
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+namespace platform {
+class ColorRectangle;
+class PictureCanvas;
+class UpDownArrows;
+} // namespace platform
 
 class frmSettings : public QWidget {
     Q_OBJECT
 public:
-    // The single instance, created on first use.
+    // The single instance; creating it shows it and runs its opening (both fills).
     static frmSettings* instance();
+    // The window when it is open, without creating it.
+    static frmSettings* existing();
+
+    // ---- window properties
+    // Set while code fills controls; the guarded handlers then neither store nor rebuild.
+    bool bLoadingSettings = false;
+    int iTimTxtThumbSize = 0;
+    int iTimTxtTextSize = 0;
+    // Set by the instance's first fill (thumbnails loaded); later fills rebuild the home page.
+    bool bLoadedSettings = false;
+
+    // ---- controls (objectName = member name)
+    QTabWidget* TabPanel1 = nullptr;
+    // timers: off, 100 ms
+    QTimer* timTxtTextSize = nullptr;
+    QTimer* timTxtThumbSize = nullptr;
+    // "User Homepage"
+    platform::ColorRectangle* Rectangle1 = nullptr;  // background colour preview, 171 x 144
+    platform::PictureCanvas* Canvas1 = nullptr;      // picture preview, hidden, over Rectangle1
+    QLabel* lblTextSize = nullptr;
+    QCheckBox* chkStretch = nullptr;
+    QLabel* lblColor = nullptr;
+    QLineEdit* txtTextSize = nullptr;
+    QLabel* lblPX = nullptr;
+    platform::ColorRectangle* Rectangle2 = nullptr;  // text colour preview, 20 x 20
+    QPushButton* cmdTextColor = nullptr;
+    platform::UpDownArrows* UpDownArrows1 = nullptr; // steps txtThumbSize
+    QLineEdit* txtThumbSize = nullptr;
+    QLabel* lblThumbSize = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QPushButton* cmdColor = nullptr;
+    QLabel* lblTextColor = nullptr;
+    platform::UpDownArrows* UpDownArrows3 = nullptr; // steps txtTextSize
+    // "User Security"
+    QCheckBox* chkPassword = nullptr;
+    QCheckBox* chkTimeout = nullptr;
+    QLineEdit* txtTimeout = nullptr;
+    platform::UpDownArrows* UpDownArrows2 = nullptr; // steps txtTimeout
+    QLabel* lblMinutes = nullptr;
+    QCheckBox* chkKiosk = nullptr;
+    QCheckBox* chkRunStart = nullptr;
+    // "Preferences"
+    QCheckBox* chkSound = nullptr;
+    QCheckBox* chkLogBad = nullptr;
+    QPushButton* cmdViewLog = nullptr;
+    QPushButton* cmdDeleteLog = nullptr;
+    QCheckBox* chkLogGood = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtSearch = nullptr;
+    QLabel* Label2 = nullptr;
+    platform::PictureCanvas* imgPass = nullptr;      // 21 x 22, right of txtPassword
+    QLineEdit* txtPassword = nullptr;                // "Confirm Password:"
+    QLabel* lblPass2 = nullptr;
+    QLineEdit* txtPassword1 = nullptr;               // "Password:"
+    QLabel* lblPass1 = nullptr;
+    // "Users"
+    QPushButton* cmdOK1 = nullptr;                   // Delete
+    QPushButton* cmdOK = nullptr;                    // Add
+    QLineEdit* txtAddUser = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QComboBox* cmbUser = nullptr;
+    // on no tab, hidden beyond the right edge
+    QCheckBox* chkSound2 = nullptr;
+
+    // Control arrays: member index, or nullptr outside the array.
+    platform::PictureCanvas* imgBkg(int index) const;    // 0 to 11, 50 x 30 thumbnails
+    QRadioButton* rbBackground(int index) const;         // 0 to 3, the background types
+    static constexpr int kImgBkgCount = 12;
+    static constexpr int kRbBackgroundCount = 4;
+
+    // ---- handlers of the "User Homepage" tab (frmSettings_homepage.cpp)
+    void timTxtTextSize_Action();
+    void chkStretch_Action();
+    // Returns false: the press is not consumed.
+    bool imgBkg_MouseDown(int index, int x, int y);
+    void rbBackground_Action(int index);
+    void txtTextSize_TextChange();
+    void timTxtThumbSize_Action();
+    void cmdTextColor_Action();
+    void UpDownArrows1_Up();
+    void UpDownArrows1_Down();
+    void txtThumbSize_TextChange();
+    void cmdBrowse_Action();
+    void cmdColor_Action();
+    void UpDownArrows3_Up();
+    void UpDownArrows3_Down();
+    void loadBKG(int index);
+    void updateTxtFontSize();
+    void updateTxtThumbSize();
+
+    // ---- handlers of the other tabs
+    void chkPassword_Action();
+    void chkTimeout_Action();
+    void txtTimeout_TextChange();
+    void UpDownArrows2_Up();
+    void UpDownArrows2_Down();
+    void chkSound_Action();
+    void chkLogBad_Action();
+    void cmdViewLog_Action();
+    void cmdDeleteLog_Action();
+    void chkLogGood_Action();
+    void txtSearch_KeyUp();
+    void chkKiosk_Action();
+    void cmdOK1_Action();
+    void cmdOK_Action();
+    // Return adds the typed name; answers false so the key still reaches the field.
+    bool txtAddUser_KeyDown(int key);
+    void cmbUser_Change();
+    void txtPassword_KeyUp();
+    void txtPassword1_KeyUp();
+    void chkRunStart_Action();
+    void chkSound2_Action();
+
+    // ---- routines
+    void Event_Open();
+    void valPass();
+    void saveUsers();
+    void refreshSettings();
+    void refreshUsers();
+    void addUser(const QString& name);
+
+    // Rebuilds the current user's Kid Mode home page in the main window's viewer.
+    static void rebuildHomePage();
+    // A typed user name made fit to store: trimmed, without " ", "/", "\", ":" and "|", at most
+    // 50 characters.
+    static QString cleanUserName(const QString& name);
+    // The caption of the built-in user in the current language.
+    static QString defaultUserCaption();
+    // Is name the built-in user (its caption or "Default", letter case ignored)?
+    static bool isDefaultUserName(const QString& name);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Completes a running size count before the window goes.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     frmSettings();
+    void createControls();
+    void createUsersTab(QWidget* page);
+    void createPreferencesTab(QWidget* page);
+    void createHomepageTab(QWidget* page);
+    void createSecurityTab(QWidget* page);
+    void connectHandlers();
+    // Shows the current user in cmbUser without running its change handler.
+    void showCurrentUser();
+    // Typing in cmbUser ended with Return.
+    void cmbUser_ReturnPressed();
+    // Marks the time limit red while it is not a whole number from 0.
+    void markTimeout();
+    // Ends the size counts still running and stores their fields at once; rebuild: rebuild the
+    // home page when something was stored.
+    void finishSizeCounts(bool rebuild);
+
+    std::array<platform::PictureCanvas*, kImgBkgCount> m_imgBkg{};
+    std::array<QRadioButton*, kRbBackgroundCount> m_rbBackground{};
     static inline QPointer<frmSettings> s_instance;
 };

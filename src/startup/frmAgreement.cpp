@@ -1,6 +1,7 @@
 #include "startup/frmAgreement.h"
 
 #include "localization/modLanguages.h"
+#include "platform/LabelFit.h"
 #include "startup/App.h"
 #include "startup/Resources.h"
 #include "startup/frmStartup.h"
@@ -47,16 +48,7 @@ frmAgreement::frmAgreement()
     txtAgree = new QLabel(QStringLiteral("User Agreement"), imgBanner);
     txtAgree->setObjectName(QStringLiteral("txtAgree"));
     txtAgree->setGeometry(31 - 20, 20 - 14, 461, 61); // inside imgBanner, window position 31, 20
-    txtAgree->setTextFormat(Qt::PlainText);
-    txtAgree->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    txtAgree->setAttribute(Qt::WA_TranslucentBackground);
-    txtAgree->setTextInteractionFlags(Qt::NoTextInteraction);
-    QFont big = txtAgree->font();
-    big.setPointSize(20);
-    txtAgree->setFont(big);
-    QPalette black = txtAgree->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    txtAgree->setPalette(black);
+    platform::styleBannerTitle(txtAgree);
 
     txtEULA = new QTextEdit(this);
     txtEULA->setObjectName(QStringLiteral("txtEULA"));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+class QEvent;
 class QWidget;
 class QPlainTextEdit;
 
@@ -41,6 +42,11 @@ QString getURLExtension(const QString& url);
 QImage resizeImage(const QImage& pic, int width, int height, bool keepAspect, int maxWidth, int maxHeight);
 // Picture bytes through the cache file fileName in the data folder; null image for none.
 QImage StringToPicture(const QByteArray& data, const QString& fileName);
+// Pictures from outside (a chosen file, downloaded bytes), decoded only when their pixels fit
+// in kPictureDecodeLimitMiB; a null image for anything else.
+constexpr int kPictureDecodeLimitMiB = 128;
+QImage readPictureFile(const QString& path);
+QImage readPictureBytes(const QByteArray& bytes);
 
 // --- web fetch (blocking) ---
 // Largest answer a fetch takes: a text and a picture. A larger one is a connection error.
@@ -50,6 +56,16 @@ inline constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
 // The time-out is one budget for the request and every redirect it follows.
 inline constexpr int kDefaultFetchSeconds = 30;
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
+// getProxySettings in one value, starting from no proxy, no host and port 0.
+struct ProxySettings {
+    bool useProxy = false;
+    QString server;
+    int port = 0;
+    bool useAuth = false;
+    QString user;
+    QString password;
+};
+ProxySettings readProxySettings();
 void outputToTextarea(const QString& text, QPlainTextEdit* area);
 QString getURLSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
 QImage getPictureSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
@@ -78,11 +94,35 @@ struct FetchResult {
 FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30);
 // The text getURLSource answers for r: the body, or the error text.
 QString fetchResultText(const FetchResult& r);
-// The proxy password the fetch sends.
+// The proxy password the fetch sends, from memory (safe on any thread).
 QString getProxyPassword();
+// Takes the proxy password into memory at start-up: from the keyring, or from the preference
+// "sProxyPass" where no keyring answers. A value found in the preferences while a keyring
+// answers moves into the keyring and the preference is emptied.
+void loadProxyPassword();
+// Stores the proxy password in the keyring, or where none answers in the preferences (whose
+// file is then made readable by its owner alone), and renews the copy in memory.
+void storeProxyPassword(const QString& password);
 
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);
 void SizeFormSave(QWidget* w, const QString& formKey, bool isMax, bool isMin);
+// A window's designed size and smallest size (largest 32000 by 32000), centred on the main screen.
+void designPlacement(QWidget* w, int width, int height, int minWidth, int minHeight);
+
+// What a window that remembers its placement keeps: its key (set by its open steps) and
+// whether it was left maximized or minimized. Its Close event stores them (savePlacement).
+struct FormPlacement {
+    bool bMax = false;
+    bool bMin = false;
+    QString sFormName;
+
+    void Event_Restore();
+    void Event_Minimize();
+    void Event_Maximize();
+    // Runs Event_Restore, Event_Minimize or Event_Maximize for a state change e of window w.
+    void windowStateChanged(const QWidget* w, const QEvent* e);
+    void savePlacement(QWidget* w) const { SizeFormSave(w, sFormName, bMax, bMin); }
+};
 
 } // namespace modUsefulFunctions

@@ -4,6 +4,7 @@
 #include "startup/modTessaro.h"
 #include "startup/modVaultmere.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -147,6 +148,46 @@ void SizeFormLoad(QWidget* w, const QString& formKey)
     }
     if (changed)
         w->setGeometry(fitToScreens(g, w->minimumSize().expandedTo(w->minimumSizeHint())));
+}
+
+void designPlacement(QWidget* w, int width, int height, int minWidth, int minHeight)
+{
+    w->setMinimumSize(minWidth, minHeight);
+    w->setMaximumSize(32000, 32000);
+    w->resize(width, height);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+    }
+}
+
+void FormPlacement::Event_Restore()
+{
+    bMax = false;
+    bMin = false;
+}
+
+void FormPlacement::Event_Minimize()
+{
+    bMin = true;
+}
+
+void FormPlacement::Event_Maximize()
+{
+    bMax = true;
+}
+
+void FormPlacement::windowStateChanged(const QWidget* w, const QEvent* e)
+{
+    if (!w || !e || e->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates state = w->windowState();
+    if (state & Qt::WindowMinimized)
+        Event_Minimize();
+    else if (state & Qt::WindowMaximized)
+        Event_Maximize();
+    else if (!(state & Qt::WindowFullScreen))
+        Event_Restore();
 }
 
 } // namespace modUsefulFunctions

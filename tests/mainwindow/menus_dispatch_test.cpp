@@ -30,8 +30,9 @@ protected:
     {
         if (frmAbout* about = frmAbout::existing())
             about->close();
-        frmHelp::instance()->hide();
-        frmLangs::instance()->hide();
+        for (QWidget* w : {static_cast<QWidget*>(frmHelp::existing()), static_cast<QWidget*>(frmLangs::existing())})
+            if (w)
+                w->close();
         frmSettings::instance()->hide();
         MenusFixture::TearDown();
     }
@@ -150,8 +151,11 @@ TEST_F(MenusDispatch, WebsiteButtonAddsTheLanguageFragmentForTheMakersSite)
 
 TEST_F(MenusDispatch, GlobalMenuWindowsOpenByNameIgnoringCase)
 {
+    modLanguages::strLang = QStringLiteral("English - English"); // the built-in help: no download offer
     MainCommands::dispatchMenuCommand(QStringLiteral("MNUVIEWHELP"));
-    EXPECT_TRUE(frmHelp::instance()->isVisible());
+    ASSERT_NE(frmHelp::existing(), nullptr);
+    EXPECT_TRUE(frmHelp::existing()->isVisible());
+    EXPECT_TRUE(seams().messages.isEmpty());
 
     MainCommands::dispatchMenuCommand(QStringLiteral("mnuAboutThis"));
     frmAbout* about = frmAbout::existing();
@@ -161,7 +165,7 @@ TEST_F(MenusDispatch, GlobalMenuWindowsOpenByNameIgnoringCase)
     EXPECT_EQ(frmAbout::existing(), about);
 
     modMainForm::handleMenuGlobal(QStringLiteral("mnuSomethingElse"));
-    EXPECT_FALSE(frmLangs::instance()->isVisible());
+    EXPECT_EQ(frmLangs::existing(), nullptr);
 }
 
 TEST_F(MenusDispatch, ChangeLanguageNamesTheMainWindowAsCaller)
@@ -171,9 +175,10 @@ TEST_F(MenusDispatch, ChangeLanguageNamesTheMainWindowAsCaller)
     MainCommands::dispatchMenuCommand(QStringLiteral("mnuChangeLanguages"));
     EXPECT_EQ(modLanguages::frmCalling, &main);
     EXPECT_EQ(modLanguages::frmCallingName, QStringLiteral("FRMMAIN"));
-    EXPECT_TRUE(frmLangs::instance()->isVisible());
+    ASSERT_NE(frmLangs::existing(), nullptr);
+    EXPECT_TRUE(frmLangs::existing()->isVisible());
     // Closing the language window ends the main window's claim on re-translation.
-    frmLangs::instance()->close();
+    frmLangs::existing()->close();
     EXPECT_TRUE(modLanguages::frmCallingName.isEmpty());
 }
 

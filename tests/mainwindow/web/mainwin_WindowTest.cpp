@@ -50,8 +50,8 @@ protected:
     LocalHttpServer& srv = kidwinServer();
     QPointer<frmMain> main;
     QStringList begun, completed, cancelled;
+    bool loading = false;   // the last event was a begin: a load is still under way
     QList<int> quits;
-    bool lastLoadDone = false;
 
     void SetUp() override
     {
@@ -101,11 +101,11 @@ protected:
         ASSERT_TRUE(main);
         QObject::connect(viewer(), &HTMLViewer::DocumentBegin, [this](const QString& u) {
             begun << u;
-            lastLoadDone = false;
+            loading = true;
         });
         QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) {
             completed << u;
-            lastLoadDone = true;
+            loading = false;
         });
         QObject::connect(viewer(), &HTMLViewer::LoadCancelled, [this](const QString& u, bool) { cancelled << u; });
         main->show();
@@ -116,8 +116,7 @@ protected:
     }
 
     // Waits until the viewer has begun and finished nothing for a while (the rebuild that the
-    // maximizing resize asks for included) and its last load has finished. Counts would not do:
-    // on a busy machine the rebuild can begin before the first load ends, which then never does.
+    // maximizing resize asks for included).
     void quiet()
     {
         qsizetype seen = -1;
@@ -128,8 +127,9 @@ protected:
                 kidwinSettle(frmMain::kResizeSettleMs + kAbsentMs);
                 return false;
             }
-            return lastLoadDone;
-        })) << ::testing::PrintToString(begun) << ::testing::PrintToString(completed);
+            // Not a count: a load that a later one replaced never completes.
+            return !loading;
+        }));
     }
 
     HTMLViewer* viewer() { return main->HTMLViewer1; }

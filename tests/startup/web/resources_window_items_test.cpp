@@ -8,8 +8,15 @@
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
 #include "kidmode/frmPass.h"
+#include "languagefiles/frmHelp.h"
+#include "languagefiles/frmLangs.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "settings/frmProxy.h"
+#include "settings/frmSettings.h"
+#include "sites/frmAdd.h"
+#include "sites/frmScreenshot.h"
+#include "sites/frmSites.h"
 #include "startup/Resources.h"
 #include "startup/frmAgreement.h"
 
@@ -154,12 +161,14 @@ protected:
     }
 
     // Every fixed text has an item in every language; every item of the window is one the
-    // engine looks up.
-    void check(QWidget* w, const QString& formKey, const QStringList& valueControls)
+    // engine looks up. fixedTitle: the window's designed title is a text to translate.
+    void check(QWidget* w, const QString& formKey, const QStringList& valueControls, bool fixedTitle = false)
     {
         ASSERT_TRUE(w);
         SCOPED_TRACE(formKey.toStdString());
-        const WindowKeys k = collect(w, formKey, valueControls);
+        WindowKeys k = collect(w, formKey, valueControls);
+        if (fixedTitle)
+            k.fixedText << (formKey + QStringLiteral("_CAPTION")).toUpper();
         ASSERT_FALSE(k.fixedText.isEmpty());
         const QString prefix = formKey.toUpper() + u'_';
         for (qsizetype i = 0; i < program.size(); ++i) {
@@ -184,6 +193,13 @@ TEST_F(ResourcesWindowItems, AgreementAboutAndPasswordWindows)
           {QStringLiteral("txtProgramName"), QStringLiteral("txtVersion"), QStringLiteral("txtOwner"),
            QStringLiteral("txtWebsite")});
     check(frmPass::instance(), QStringLiteral("FRMPASS"), {});
+    check(frmSettings::instance(), QStringLiteral("FRMSETTINGS"), {});
+}
+
+TEST_F(ResourcesWindowItems, ConnectionSettingsWindow)
+{
+    // The status line's design text is shown while no mode is stored, so it keeps its item.
+    check(frmProxy::instance(), QStringLiteral("FRMPROXY"), {});
 }
 
 TEST_F(ResourcesWindowItems, MainAndKidModeWindows)
@@ -198,4 +214,21 @@ TEST_F(ResourcesWindowItems, MainAndKidModeWindows)
 
     modKidBrowser::FullscreenStart();
     check(frmBrowser::existing(), QStringLiteral("FRMBROWSER"), {QStringLiteral("txtStatus")});
+}
+
+TEST_F(ResourcesWindowItems, SiteWindows)
+{
+    // The editor's title is put together by the program; the other two come from their items.
+    check(frmSites::instance(), QStringLiteral("FRMSITES"), {});
+    check(frmAdd::instance(), QStringLiteral("FRMADD"), {}, true);
+    check(frmScreenshot::instance(), QStringLiteral("FRMSCREENSHOT"), {}, true);
+}
+
+TEST_F(ResourcesWindowItems, LanguageAndHelpWindows)
+{
+    modLanguages::strLang = QStringLiteral("English - English");
+    // The product name and the translation-source line are the program's own texts.
+    check(frmLangs::instance(), QStringLiteral("FRMLANGS"),
+          {QStringLiteral("txtProgramName"), QStringLiteral("lblSource")}, true);
+    check(frmHelp::instance(), QStringLiteral("FRMHELP"), {}, true);
 }
