@@ -7,6 +7,11 @@ frmAdd* frmAdd::instance()
     return s_instance;
 }
 
+std::unique_ptr<frmAdd> frmAdd::buildHidden()
+{
+    return std::unique_ptr<frmAdd>(new frmAdd());
+}
+
 frmAdd::frmAdd() : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("frmAdd"));

@@ -7,6 +7,11 @@ frmSites* frmSites::instance()
     return s_instance;
 }
 
+std::unique_ptr<frmSites> frmSites::buildHidden()
+{
+    return std::unique_ptr<frmSites>(new frmSites());
+}
+
 frmSites::frmSites() : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("frmSites"));
