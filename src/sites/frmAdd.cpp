@@ -1,5 +1,7 @@
 #include "sites/frmAdd.h"
 
+#include "localization/modLanguages.h"
+
 frmAdd* frmAdd::instance()
 {
     if (!s_instance)
@@ -9,7 +11,9 @@ frmAdd* frmAdd::instance()
 
 std::unique_ptr<frmAdd> frmAdd::buildHidden()
 {
-    return std::unique_ptr<frmAdd>(new frmAdd());
+    std::unique_ptr<frmAdd> w(new frmAdd());
+    modLanguages::translateForm(w.get(), QStringLiteral("FRMADD"));
+    return w;
 }
 
 frmAdd::frmAdd() : QWidget(nullptr, Qt::Window)

@@ -1,5 +1,7 @@
 #include "sites/frmSites.h"
 
+#include "localization/modLanguages.h"
+
 frmSites* frmSites::instance()
 {
     if (!s_instance)
@@ -9,7 +11,9 @@ frmSites* frmSites::instance()
 
 std::unique_ptr<frmSites> frmSites::buildHidden()
 {
-    return std::unique_ptr<frmSites>(new frmSites());
+    std::unique_ptr<frmSites> w(new frmSites());
+    modLanguages::translateForm(w.get(), QStringLiteral("FRMSITES"));
+    return w;
 }
 
 frmSites::frmSites() : QWidget(nullptr, Qt::Window)
