@@ -18,6 +18,21 @@
 
 using namespace modLanguages;
 
+namespace {
+
+// Names the windows that are shown while it is installed.
+struct ShowSpy : QObject {
+    QStringList shown;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            shown << o->objectName();
+        return false;
+    }
+};
+
+} // namespace
+
 class TemplateWindows : public KidwinTest {
 protected:
     void SetUp() override
@@ -107,8 +122,12 @@ TEST_F(TemplateWindows, MakeFileWritesBothTemplatesAndLeavesTheScreenAsItWas)
         if (w->isVisible())
             visibleBefore << w->objectName();
 
+    ShowSpy spy;
+    qApp->installEventFilter(&spy);
     langs->PushButton1_Action();
+    qApp->removeEventFilter(&spy);
 
+    EXPECT_EQ(spy.shown, QStringList());
     EXPECT_EQ(topLevels(), before);
     QStringList visibleAfter;
     for (QWidget* w : topLevels())
