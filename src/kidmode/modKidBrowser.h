@@ -112,10 +112,15 @@ void MakeTimeoutPage(platform::HTMLViewer* viewer);
 QString writeTimeoutPage();
 
 // ---------------------------------------------------------------- backgrounds
-// Writes the current user's background picture file (built-in picture index 1..12 when source
-// is "", else the picture at source copied beside target) and then stores its name in
-// "bkgImageName". target and source are absolute paths; "" stands for none.
+// Writes a background picture of the current user as JPEG into target (built-in picture index
+// 1..12 when source is "", else the picture decoded from the file source) and, once written,
+// stores target's file name in "bkgImageName". Nothing is written or stored when there is no
+// picture. target and source are absolute paths; "" stands for none.
 void makeDefaultPicture(const QString& target, int index, const QString& source = QString());
+// The data-folder file the current user's own picture (background type 2) is read from:
+// "bkgImageName", default userBackgroundFileName; "" when that is no bare file name or there is
+// no data folder.
+QString chosenBackgroundPath();
 // A colour of three random channels from 2 to 255.
 QColor randomColor();
 // File name of a user's own background picture: the user's name reduced to letters, digits and

@@ -4,6 +4,7 @@
 
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
+#include "platform/WriteAtomic.h"
 #include "sites/modGlobals.h"
 #include "startup/PackagedItems.h"
 #include "startup/modTessaro.h"
@@ -11,11 +12,9 @@
 #include "startup/modVaultmere.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -42,14 +41,11 @@ bool saveJpeg(const QImage& pic, const QString& path)
 {
     if (pic.isNull() || path.isEmpty())
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !pic.save(&buffer, "JPG"))
         return false;
-    if (!pic.save(&f, "JPG")) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return platform::writeAtomic(path, bytes);
 }
 
 bool usableFileName(const QString& name)
@@ -114,19 +110,6 @@ QString bodyTag(const QColor& c)
         + QStringLiteral(";\">");
 }
 
-
-bool writeText(const QString& path, const QString& text)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
 
 // Keeps the current user's background picture file present (built-in picture 1 when missing).
 void ensureBackgroundFile(const QString& folder, const QString& user)
@@ -216,35 +199,30 @@ QColor randomColor()
 
 void makeDefaultPicture(const QString& target, int index, const QString& source)
 {
-    QString fileToWrite;
     QImage pic;
-    if (source.isEmpty()) {
-        if (index >= 1 && index <= 12) {
-            pic = StringToPicture(PackagedItems::bkgPicNumber(index),
-                                  QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
-            fileToWrite = target;
-        }
-    } else if (!target.isEmpty()) {
-        const QFileInfo targetInfo(target);
-        const QDir parent = targetInfo.absoluteDir();
-        const QString name = QFileInfo(source).fileName();
-        if (parent.exists() && usableFileName(name)) {
-            fileToWrite = parent.absoluteFilePath(name);
-            const QFileInfo src(source);
-            const QFileInfo dst(fileToWrite);
-            const bool same = src.exists() && dst.exists()
-                && src.canonicalFilePath() == dst.canonicalFilePath();
-            if (!same)
-                QFile::copy(source, fileToWrite);   // an existing file of that name is kept
-            pic = QImage(fileToWrite);
-        }
+    if (!source.isEmpty()) {
+        // Regular files only: reading a pipe or a device could wait forever.
+        if (QFileInfo(source).isFile())
+            pic = QImage(source);
+    } else if (index >= 1 && index <= 12) {
+        pic = StringToPicture(PackagedItems::bkgPicNumber(index),
+                              QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
     }
-    if (fileToWrite.isEmpty() || pic.isNull())
+    if (target.isEmpty() || pic.isNull())
         return;
     // The name is stored only once the picture is really there.
-    if (saveJpeg(pic, fileToWrite))
-        modVaultmere::savePrefsData(currentUser() + QStringLiteral("bkgImageName"),
-                                    QFileInfo(fileToWrite).fileName());
+    if (saveJpeg(pic, target))
+        modVaultmere::savePrefsData(currentUser() + QStringLiteral("bkgImageName"), QFileInfo(target).fileName());
+}
+
+QString chosenBackgroundPath()
+{
+    const QString user = currentUser();
+    const QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
+    const QString folder = getProgramFolder();
+    if (folder.isEmpty() || !usableFileName(name))
+        return {};
+    return folder + QLatin1Char('/') + name;
 }
 
 // ------------------------------------------------------------------ home page
@@ -370,7 +348,7 @@ QString writeHomePage(int viewerWidth)
     page += QStringLiteral("</body>") + nl;
     page += QStringLiteral("</html>") + nl;
 
-    if (!writeText(pagePath, page))
+    if (!platform::writeAtomic(pagePath, page.toUtf8()))
         return {};
     return pagePath;
 }
@@ -440,7 +418,7 @@ QString writeTimeoutPage()
     page += QStringLiteral("</body>") + nl;
     page += QStringLiteral("</html>") + nl;
 
-    writeText(pagePath, page);   // a failed write leaves the previous page, which still says time's up
+    platform::writeAtomic(pagePath, page.toUtf8());   // a failed write leaves the previous page, which still says time's up
     return QFileInfo::exists(pagePath) ? pagePath : QString();
 }
 

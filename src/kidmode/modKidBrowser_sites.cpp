@@ -100,7 +100,8 @@ void LoadPages()
                                                         QStringLiteral("200"))));
                 rec->Screenshot = resizeImage(pic, thumbSize, thumbSize, true, thumbSize, thumbSize);
                 const QString path = folder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".jpg");
-                if (saveJpeg(rec->Screenshot, path))
+                // A failed write (a full disk) keeps the picture of an earlier run in use.
+                if (saveJpeg(rec->Screenshot, path) || QFileInfo::exists(path))
                     pictureFile = path;
             }
         } else if (word.compare(QLatin1String("saved"), Qt::CaseInsensitive) == 0) {

@@ -39,17 +39,17 @@ void createLanguageFiles()
         dir.filePath(QStringLiteral("Help.xml")),
     };
 
-    if (modVaultmere::getPrefsData(QStringLiteral("LangVersion"), QStringLiteral("0.0")) != stamp) {
-        for (const QString& f : files) {
-            if (QFile::exists(f))
-                QFile::remove(f);
-        }
-    }
+    // A version change removes only the help file, which has no packaged copy; the other two
+    // are replaced through the writer below, so a failed write leaves their old text in place.
+    const bool versionChanged
+        = modVaultmere::getPrefsData(QStringLiteral("LangVersion"), QStringLiteral("0.0")) != stamp;
+    if (versionChanged && QFile::exists(files[2]))
+        QFile::remove(files[2]);
 
     bool anyMissing = false;
     for (const QString& f : files)
         anyMissing = anyMissing || !QFile::exists(f);
-    if (!anyMissing)
+    if (!anyMissing && !versionChanged)
         return;
     const QByteArray program = Resources::textItem(QStringLiteral("Localization.txt"));
     if (program.isEmpty())

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace modLanguages::filetext {
 
@@ -16,18 +15,6 @@ QString readUtf8(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
-}
-
-bool writeAtomic(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
 }
 
 QString dataFolder()
@@ -74,14 +61,13 @@ void scanGroups(const QString& text, const std::function<bool(const QString&)>& 
         const qsizetype s = text.indexOf(open, p, Qt::CaseInsensitive);
         if (s < 0)
             return;
-        // The closing tag is looked for from p, not from s: a stray closing tag before the
-        // next group is passed over rather than taken as that group's end.
-        const qsizetype e = text.indexOf(close, p, Qt::CaseInsensitive);
+        // Stray closing tags between p and s are passed over, so the group ends at the first
+        // closing tag at or after s. Searching from s keeps a file full of stray closing tags
+        // to one pass: no closing tag can overlap an opening one.
+        const qsizetype e = text.indexOf(close, s, Qt::CaseInsensitive);
         if (e < 0)
             return;
         p = e + close.size();
-        if (e < s)
-            continue;
         if (visit(text.mid(s, e - s)))
             return;
     }

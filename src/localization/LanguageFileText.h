@@ -1,6 +1,8 @@
 #pragma once
 // Plain-text readers of the language-file layout, shared by the language loader and the
 // help page builders. Every search ignores letter case; nothing is parsed as XML.
+#include "platform/WriteAtomic.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,7 @@ namespace modLanguages::filetext {
 
 // Whole file as UTF-8; "" when it cannot be read.
 QString readUtf8(const QString& path);
-// Replaces path with bytes in one step; false when the file could not be written.
-bool writeAtomic(const QString& path, const QByteArray& bytes);
+using platform::writeAtomic;
 // The data folder, created when missing; "" when there is none.
 QString dataFolder();
 

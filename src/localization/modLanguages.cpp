@@ -181,7 +181,9 @@ QString getCaption(const QString& key)
     for (const QString& line : std::as_const(aLangData)) {
         if (line.isEmpty())
             continue;
-        QString tag = line.left(line.indexOf(u'>') < 0 ? line.size() : line.indexOf(u'>'));
+        // Views, not copies: every lookup walks all the loaded lines.
+        const qsizetype gt = line.indexOf(u'>');
+        QStringView tag = QStringView(line).left(gt < 0 ? line.size() : gt);
         if (tag.size() < 3)
             continue;
         tag = tag.mid(tag.indexOf(u'<') + 1);

@@ -1,4 +1,5 @@
 #include "settings/frmSettings.h"
+#include "settings/frmSettings_p.h"
 
 #include "kidmode/ExitPassword.h"
 #include "kidmode/modKidBrowser.h"
@@ -418,6 +419,8 @@ void frmSettings::Event_Open()
     refreshSettings();
 }
 
+using namespace settingsPrefs;
+
 void frmSettings::rebuildHomePage()
 {
     frmMain* main = frmMain::existing();
@@ -425,35 +428,6 @@ void frmSettings::rebuildHomePage()
 }
 
 namespace {
-
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-// The current user's key: the user's name followed directly by the key name.
-QString userKey(const char* key)
-{
-    return modKidBrowser::currentUser() + QLatin1String(key);
-}
-
-QString userPref(const char* key, const char* def)
-{
-    return modVaultmere::getPrefsData(userKey(key), QLatin1String(def));
-}
-
-QString globalPref(const char* key, const QString& def)
-{
-    return modVaultmere::getPrefsData(QLatin1String(key), def);
-}
-
-QColor storedColor(const char* r, const char* g, const char* b, const char* rDef, const char* gDef, const char* bDef)
-{
-    auto channel = [](const char* key, const char* def) {
-        return qBound(0, modUsefulFunctions::cInt(userPref(key, def)), 255);
-    };
-    return QColor(channel(r, rDef), channel(g, gDef), channel(b, bDef));
-}
 
 QString thumbnailCacheName(int n)
 {
@@ -666,6 +640,8 @@ void frmSettings::cmdOK1_Action()
 
 void frmSettings::cmbUser_Change()
 {
+    // A size still counting was typed for the user being left: it is stored for that user.
+    finishSizeCounts(false);
     const QString text = cmbUser->currentText();
     modVaultmere::savePrefsData(QStringLiteral("currUser"), isDefaultUserName(text) ? QStringLiteral("Default") : text);
     modKidBrowser::LoadPages();

@@ -167,6 +167,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Completes a running size count before the window goes.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     explicit frmSettings(bool open = true);
@@ -185,6 +187,9 @@ private:
     void cmbUser_ReturnPressed();
     // Marks the time limit red while it is not a whole number from 0.
     void markTimeout();
+    // Ends the size counts still running and stores their fields at once; rebuild: rebuild the
+    // home page when something was stored.
+    void finishSizeCounts(bool rebuild);
 
     std::array<platform::PictureCanvas*, kImgBkgCount> m_imgBkg{};
     std::array<QRadioButton*, kRbBackgroundCount> m_rbBackground{};

@@ -1,20 +1,320 @@
-// Handlers of the "User Homepage" tab: placeholders until the tab's behaviour is written.
+// Handlers of the "User Homepage" tab: background type, colours, built-in and own pictures,
+// stretch, and the text and thumbnail sizes with their pause before storing.
 #include "settings/frmSettings.h"
+#include "settings/frmSettings_p.h"
 
-void frmSettings::timTxtTextSize_Action() {}
-void frmSettings::chkStretch_Action() {}
-bool frmSettings::imgBkg_MouseDown(int, int, int) { return false; }
-void frmSettings::rbBackground_Action(int) {}
-void frmSettings::txtTextSize_TextChange() {}
-void frmSettings::timTxtThumbSize_Action() {}
-void frmSettings::cmdTextColor_Action() {}
-void frmSettings::UpDownArrows1_Up() {}
-void frmSettings::UpDownArrows1_Down() {}
-void frmSettings::txtThumbSize_TextChange() {}
-void frmSettings::cmdBrowse_Action() {}
-void frmSettings::cmdColor_Action() {}
-void frmSettings::UpDownArrows3_Up() {}
-void frmSettings::UpDownArrows3_Down() {}
-void frmSettings::loadBKG(int) {}
-void frmSettings::updateTxtFontSize() {}
-void frmSettings::updateTxtThumbSize() {}
+#include "kidmode/modKidBrowser.h"
+#include "localization/modLanguages.h"
+#include "platform/ColorRectangle.h"
+#include "platform/PictureCanvas.h"
+#include "platform/Seams.h"
+#include "sites/modGlobals.h"
+#include "startup/PackagedItems.h"
+#include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <array>
+
+using namespace settingsPrefs;
+
+namespace {
+
+// Ticks of 100 ms without a further change before a size is stored.
+constexpr int kSizeTicks = 15;
+
+QString caption(const char* key)
+{
+    return modLanguages::getCaption(QLatin1String(key));
+}
+
+// A picture fitted into the preview, proportions kept; a null picture stays null.
+QImage fitted(const QImage& pic, const QWidget* preview)
+{
+    if (pic.isNull())
+        return {};
+    return modUsefulFunctions::resizeImage(pic, preview->width(), preview->height(), true, preview->width(),
+                                           preview->height());
+}
+
+// A size field shows text it will not store in red.
+void markSize(QLineEdit* field)
+{
+    field->setStyleSheet(modUsefulFunctions::isNumericText(field->text()) ? QString()
+                                                                          : QStringLiteral("QLineEdit { color: #c00000; }"));
+}
+
+// One arrow step on a size field; text that is not a number is left alone.
+void stepSize(QLineEdit* field, bool up, bool trim)
+{
+    const QString text = trim ? field->text().trimmed() : field->text();
+    if (modUsefulFunctions::isNumericText(text))
+        field->setText(modUsefulFunctions::arrowStep(text, up));
+}
+
+// A change of a size field starts its count again from zero.
+void restartCount(QTimer* timer, int& count)
+{
+    timer->start();
+    count = 0;
+}
+
+// Switches a count off; true when it was running.
+bool stopCount(QTimer* timer, int& count)
+{
+    const bool running = timer->isActive();
+    timer->stop();
+    count = 0;
+    return running;
+}
+
+// One tick of a count; true at the tick that ends it (the timer is then off).
+bool countEnds(QTimer* timer, int& count)
+{
+    if (++count < kSizeTicks)
+        return false;
+    stopCount(timer, count);
+    return true;
+}
+
+bool storeSize(const QLineEdit* field, const char* key)
+{
+    if (!modUsefulFunctions::isNumericText(field->text()))
+        return false;
+    modVaultmere::savePrefsData(userKey(key), field->text());
+    return true;
+}
+
+// Shows the colour picker started from the current user's colour under keys and stores the
+// colour it gives back; a cancelled picker gives back the colour it started from.
+QColor pickStoredColor(QWidget* parent, const std::array<const char*, 3>& keys, const std::array<const char*, 3>& defaults)
+{
+    const QColor start = storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
+    QColor chosen = start;
+    if (!platform::chooseColor(start, chosen, QStringLiteral("Select a Color"), parent) || !chosen.isValid())
+        chosen = start;
+    const int channels[] = {chosen.red(), chosen.green(), chosen.blue()};
+    for (int i = 0; i < 3; ++i)
+        modVaultmere::savePrefsData(userKey(keys[size_t(i)]), QString::number(channels[i]));
+    return chosen;
+}
+
+// A new data-folder name for a picture the parent picked: never the picked file's own name, so
+// no file of the program or of another user can be overwritten or taken for it.
+QString ownPictureName(const QString& folder)
+{
+    static const QString suffix = QStringLiteral("background.jpg");
+    QString user = modKidBrowser::userBackgroundFileName(modKidBrowser::currentUser());
+    user.chop(suffix.size());
+    const QString stem = user + QLatin1Char('_')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    QString name = stem + QStringLiteral(".jpg");
+    for (int n = 2; QFileInfo::exists(folder + QLatin1Char('/') + name); ++n)
+        name = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".jpg");
+    return name;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ background
+
+void frmSettings::rbBackground_Action(int index)
+{
+    switch (index) {
+    case 0:
+    case 1:
+        modKidBrowser::cColor = index == 0 ? modKidBrowser::randomColor() : storedColor("r", "g", "b", "0", "255", "0");
+        Rectangle1->setFillColor(modKidBrowser::cColor);
+        cmdColor->setEnabled(index == 1);
+        cmdBrowse->setEnabled(false);
+        Canvas1->hide();
+        Rectangle1->show();
+        break;
+    case 2: {
+        // The file the page shows, read only: saving it again at every fill would lose quality.
+        const QString path = modKidBrowser::chosenBackgroundPath();
+        Canvas1->setBackdrop(fitted(path.isEmpty() ? QImage() : QImage(path), Canvas1));
+        cmdColor->setEnabled(false);
+        cmdBrowse->setEnabled(true);
+        Canvas1->show();
+        Rectangle1->hide();
+        break;
+    }
+    case 3:
+        loadBKG(modUsefulFunctions::cInt(userPref("preSetBKG", "0")));
+        cmdColor->setEnabled(false);
+        cmdBrowse->setEnabled(false);
+        Canvas1->show();
+        Rectangle1->hide();
+        break;
+    default:
+        return;
+    }
+    if (bLoadingSettings)
+        return;
+    modVaultmere::savePrefsData(userKey("bgtype"), QString::number(index));
+    rebuildHomePage();
+}
+
+bool frmSettings::imgBkg_MouseDown(int index, int, int)
+{
+    if (index < 0 || index >= kImgBkgCount)
+        return false;
+    // Runs rbBackground_Action for type 3 at once when the selection changes.
+    rbBackground(3)->setChecked(true);
+    modVaultmere::savePrefsData(userKey("preSetBKG"), QString::number(index));
+    loadBKG(index);
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    if (!folder.isEmpty()) {
+        modKidBrowser::makeDefaultPicture(
+            folder + QLatin1Char('/') + modKidBrowser::userBackgroundFileName(modKidBrowser::currentUser()), index + 1);
+        rebuildHomePage();
+    }
+    return false;
+}
+
+void frmSettings::loadBKG(int index)
+{
+    QImage pic;
+    if (index >= 0 && index < kImgBkgCount)
+        pic = modUsefulFunctions::StringToPicture(PackagedItems::bkgPicNumber(index + 1),
+                                                  QStringLiteral("bkgPic%1").arg(index + 1, 2, 10, QLatin1Char('0')));
+    Canvas1->setBackdrop(fitted(pic, Canvas1));
+}
+
+void frmSettings::cmdBrowse_Action()
+{
+    platform::OpenFileRequest request;
+    request.prompt = caption("MSG_SELECT") + QLatin1Char(' ') + caption("MSG_IMAGE") + QLatin1Char(':');
+    request.actionLabel = caption("MSG_OPEN") + QLatin1Char(' ') + caption("MSG_IMAGE");
+    request.cancelLabel = caption("MSG_CANCEL");
+    request.title = request.actionLabel;
+    if (!modGlobals::lastFolder.isEmpty() && QFileInfo(modGlobals::lastFolder).isDir())
+        request.initialFolder = modGlobals::lastFolder;
+
+    const QString chosen = platform::chooseOpenFile(request, this);
+    if (!chosen.isEmpty()) {
+        const QFileInfo info(chosen);
+        modGlobals::lastFolder = info.absolutePath();
+        const QString folder = modUsefulFunctions::getProgramFolder();
+        if (!folder.isEmpty()) {
+            const QString target = folder + QLatin1Char('/') + ownPictureName(folder);
+            modKidBrowser::makeDefaultPicture(target, 0, chosen);
+            const QImage pic(target);
+            if (pic.isNull())
+                platform::messageBox(caption("MSG_PICERROR"), platform::MsgButtons::Ok, this);
+            else
+                Canvas1->setBackdrop(fitted(pic, Canvas1));
+        }
+    }
+    rebuildHomePage();
+}
+
+void frmSettings::chkStretch_Action()
+{
+    if (bLoadingSettings)
+        return;
+    modVaultmere::savePrefsData(userKey("chkStretch"), boolText(chkStretch->isChecked()));
+    rebuildHomePage();
+}
+
+// ------------------------------------------------------------------ colours
+
+void frmSettings::cmdColor_Action()
+{
+    Rectangle1->setFillColor(pickStoredColor(this, {"r", "g", "b"}, {"0", "255", "0"}));
+    rebuildHomePage();
+}
+
+void frmSettings::cmdTextColor_Action()
+{
+    Rectangle2->setFillColor(pickStoredColor(this, {"r2", "g2", "b2"}, {"0", "0", "0"}));
+    if (!bLoadingSettings)
+        rebuildHomePage();
+}
+
+// ------------------------------------------------------------------ sizes
+
+void frmSettings::txtTextSize_TextChange()
+{
+    markSize(txtTextSize);
+    if (!bLoadingSettings)
+        restartCount(timTxtTextSize, iTimTxtTextSize);
+}
+
+void frmSettings::txtThumbSize_TextChange()
+{
+    markSize(txtThumbSize);
+    if (!bLoadingSettings)
+        restartCount(timTxtThumbSize, iTimTxtThumbSize);
+}
+
+void frmSettings::timTxtTextSize_Action()
+{
+    if (countEnds(timTxtTextSize, iTimTxtTextSize))
+        updateTxtFontSize();
+}
+
+void frmSettings::timTxtThumbSize_Action()
+{
+    if (countEnds(timTxtThumbSize, iTimTxtThumbSize))
+        updateTxtThumbSize();
+}
+
+void frmSettings::updateTxtFontSize()
+{
+    if (storeSize(txtTextSize, "txtTextSize") && !bLoadingSettings)
+        rebuildHomePage();
+}
+
+void frmSettings::updateTxtThumbSize()
+{
+    if (storeSize(txtThumbSize, "txtThumbSize") && !bLoadingSettings)
+        rebuildHomePage();
+}
+
+void frmSettings::finishSizeCounts(bool rebuild)
+{
+    bool stored = false;
+    if (stopCount(timTxtTextSize, iTimTxtTextSize))
+        stored = storeSize(txtTextSize, "txtTextSize");
+    if (stopCount(timTxtThumbSize, iTimTxtThumbSize))
+        stored = storeSize(txtThumbSize, "txtThumbSize") || stored;
+    if (stored && rebuild)
+        rebuildHomePage();
+}
+
+void frmSettings::closeEvent(QCloseEvent* e)
+{
+    finishSizeCounts(true);
+    QWidget::closeEvent(e);
+}
+
+void frmSettings::UpDownArrows3_Up()
+{
+    stepSize(txtTextSize, true, true);
+}
+
+void frmSettings::UpDownArrows3_Down()
+{
+    stepSize(txtTextSize, false, true);
+}
+
+void frmSettings::UpDownArrows1_Up()
+{
+    stepSize(txtThumbSize, true, false);
+}
+
+void frmSettings::UpDownArrows1_Down()
+{
+    stepSize(txtThumbSize, false, false);
+}

@@ -75,8 +75,15 @@ QString folder()
 {
     if (!folderOverride().isEmpty())
         return QFileInfo(folderOverride()).isDir() ? folderOverride() : QString();
-    const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources"));
-    return QFileInfo(path).isDir() ? path : QString();
+    // An installed program keeps its items in <prefix>/share/wimblo beside <prefix>/bin; the
+    // build tree keeps them in build/Resources beside build/bin.
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const char* relative : {"/../share/wimblo", "/../Resources"}) {
+        const QString path = QDir::cleanPath(bin + QLatin1String(relative));
+        if (QFileInfo(path).isDir())
+            return path;
+    }
+    return QString();
 }
 
 void setFolderOverride(const QString& path)

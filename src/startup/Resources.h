@@ -1,6 +1,7 @@
 #pragma once
-// Packaged items: files in the Resources folder (the "Resources" child of the parent of the
-// executable's folder), each read on first use and kept for the rest of the run.
+// Packaged items: files in the Resources folder ("share/wimblo" or, in the build tree,
+// "Resources" beside the executable's folder), each read on first use and kept for the rest
+// of the run.
 #include <QByteArray>
 #include <QImage>
 #include <QString>

@@ -2,13 +2,13 @@
 // live in their own files.
 #include "startup/modUsefulFunctions.h"
 
+#include "platform/WriteAtomic.h"
 #include "startup/modTessaro.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -269,10 +269,7 @@ QImage StringToPicture(const QByteArray& data, const QString& fileName)
             return {};
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return {};
-    if (out.write(data) != data.size() || !out.commit())
+    if (!platform::writeAtomic(path, data))
         return {};
     return QImage(path);
 }

@@ -138,8 +138,13 @@ void savePrefsData(const QString& name, const QString& value)
     if (!conn.isOpen())
         return;
     QSqlDatabase db = conn.db();
-    if (!db.transaction())
-        return;
+    // IMMEDIATE takes the write lock at once, so a second writer waits out the busy timeout
+    // here; a deferred transaction would fail on "database is locked" without waiting.
+    {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return;
+    }
     bool ok = false;
     {
         QSqlQuery q(db);
@@ -165,10 +170,9 @@ void savePrefsData(const QString& name, const QString& value)
             }
         }
     }
-    if (ok)
-        ok = db.commit();
-    if (!ok)
-        db.rollback();
+    QSqlQuery end(db);
+    if (!ok || !end.exec(QStringLiteral("COMMIT")))
+        end.exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace modVaultmere

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QSet>
 
+#include <sys/stat.h>
+
 using namespace modKidBrowser;
 
 namespace {
@@ -13,6 +15,12 @@ QString expected(const char* name)
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("<no expected file>");
     return QString::fromUtf8(f.readAll());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 std::shared_ptr<clsWebsite> pictured(const QString& name, const QString& url, const QString& file)
@@ -255,27 +263,44 @@ TEST_F(PagesTest, BuiltInBackgroundPictures)
 
 TEST_F(PagesTest, ChosenBackgroundPictures)
 {
+    // The picture is decoded from the source and written once as JPEG into the target; the
+    // source itself is never touched.
+    QTemporaryDir elsewhere;
+    const QString far = elsewhere.path() + QStringLiteral("/prefs.rsd");
+    QImage pic(30, 20, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    ASSERT_TRUE(pic.save(far, "PNG"));
+    const QByteArray farBytes = readBytes(far);
+    QDir().mkpath(dataFolder());
+    const QString target = dataFolder() + QStringLiteral("/own.jpg");
+    makeDefaultPicture(target, 0, far);
+    EXPECT_EQ(QImageReader(target).format(), QByteArray("jpeg"));
+    EXPECT_EQ(QImageReader(target).size(), QSize(30, 20));
+    EXPECT_TRUE(nearColour(QImage(target).pixelColor(15, 10), QColor(Qt::green)));
+    EXPECT_EQ(readBytes(far), farBytes);
+    EXPECT_EQ(pref(QStringLiteral("DefaultbkgImageName")), QStringLiteral("own.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/prefs.rsd.jpg")));
+
+    // The source may be the target itself.
     picture(QStringLiteral("mine.png"), 30, 20, "PNG");
     const QString mine = dataFolder() + QStringLiteral("/mine.png");
     makeDefaultPicture(mine, 0, mine);
     EXPECT_EQ(QImageReader(mine).format(), QByteArray("jpeg"));
-    EXPECT_EQ(QImageReader(mine).size(), QSize(30, 20));
     EXPECT_EQ(pref(QStringLiteral("DefaultbkgImageName")), QStringLiteral("mine.png"));
 
+    // No picture, or nowhere to write it: nothing written, nothing stored.
     writeDataFile(QStringLiteral("notes.txt"), "not a picture");
     const QString notes = dataFolder() + QStringLiteral("/notes.txt");
-    makeDefaultPicture(notes, 0, notes);
+    makeDefaultPicture(dataFolder() + QStringLiteral("/fromnotes.jpg"), 0, notes);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/fromnotes.jpg")));
     EXPECT_EQ(readAll(notes), QStringLiteral("not a picture"));
+    makeDefaultPicture(dataFolder() + QStringLiteral("/no/such/folder/x.jpg"), 0, far);
+    makeDefaultPicture(QString(), 0, far);
+    const QString pipe = dataFolder() + QStringLiteral("/pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    makeDefaultPicture(dataFolder() + QStringLiteral("/frompipe.jpg"), 0, pipe);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/frompipe.jpg")));
     EXPECT_EQ(pref(QStringLiteral("DefaultbkgImageName")), QStringLiteral("mine.png"));
-
-    // A source elsewhere is copied beside the target under its own name.
-    QTemporaryDir elsewhere;
-    QImage pic(8, 8, QImage::Format_RGB32);
-    pic.fill(Qt::green);
-    ASSERT_TRUE(pic.save(elsewhere.path() + QStringLiteral("/far.png")));
-    makeDefaultPicture(dataFolder() + QStringLiteral("/Defaultbackground.jpg"), 0, elsewhere.path() + QStringLiteral("/far.png"));
-    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/far.png")).format(), QByteArray("jpeg"));
-    EXPECT_EQ(pref(QStringLiteral("DefaultbkgImageName")), QStringLiteral("far.png"));
 }
 
 TEST_F(PagesTest, RandomColourChannelsStayInRange)

@@ -77,7 +77,7 @@ TEST_F(Provisioning, SameVersionWithoutHelpFileRewritesBoth)
     EXPECT_EQ(readBytes(path("LocalizationGlobal.xml")), kShared);
 }
 
-TEST_F(Provisioning, VersionChangeRemovesAllThreeAndRewritesTwo)
+TEST_F(Provisioning, VersionChangeRemovesHelpAndRewritesTwo)
 {
     packageBoth();
     modVaultmere::savePrefsData(QStringLiteral("LangVersion"), QStringLiteral("09"));
@@ -91,7 +91,7 @@ TEST_F(Provisioning, VersionChangeRemovesAllThreeAndRewritesTwo)
     EXPECT_EQ(storedStamp(), stamp());
 }
 
-TEST_F(Provisioning, MissingPackagedTextDeletesButWritesNothing)
+TEST_F(Provisioning, MissingPackagedTextRemovesHelpButWritesNothing)
 {
     struct Row { const char* what; QByteArray program, shared; };
     const Row rows[] = {
@@ -106,7 +106,8 @@ TEST_F(Provisioning, MissingPackagedTextDeletesButWritesNothing)
         writeDataFile(QStringLiteral("Localization.xml"), "old program");
         writeDataFile(QStringLiteral("Help.xml"), "downloaded help");
         createLanguageFiles();
-        EXPECT_FALSE(QFileInfo::exists(path("Localization.xml"))) << r.what;
+        // Nothing to replace it with: the old program file stays in use.
+        EXPECT_EQ(readBytes(path("Localization.xml")), QByteArray("old program")) << r.what;
         EXPECT_FALSE(QFileInfo::exists(path("LocalizationGlobal.xml"))) << r.what;
         EXPECT_FALSE(QFileInfo::exists(path("Help.xml"))) << r.what;
         EXPECT_EQ(storedStamp(), QStringLiteral("0.0")) << r.what;

@@ -12,6 +12,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace modVaultmere;
 
 namespace {
@@ -229,6 +232,45 @@ TEST_F(PrefsStore, DatabaseWithoutThePrefsTableGivesDefaults)
     EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
     savePrefsData("Language", "x");
     EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
+}
+
+// Two copies of the program saving at once: each save waits for the other instead of
+// being dropped on "database is locked".
+TEST_F(PrefsStore, SavesFromTwoProcessesAtOnceAreAllKept)
+{
+    createDatabase();
+    constexpr int kWriters = 2;
+    constexpr int kSaves = 200;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(gate[1]);
+            char c;
+            (void)!read(gate[0], &c, 1);   // all start together when the gate closes
+            for (int i = 0; i < kSaves; ++i)
+                savePrefsData(QStringLiteral("w%1k%2").arg(w).arg(i), QString::number(i));
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int lost = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kSaves; ++i)
+            lost += getPrefsData(QStringLiteral("w%1k%2").arg(w).arg(i), "lost") == "lost";
+    }
+    EXPECT_EQ(lost, 0) << "of " << kWriters * kSaves << " saves";
 }
 
 } // namespace

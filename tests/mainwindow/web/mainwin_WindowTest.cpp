@@ -50,6 +50,7 @@ protected:
     LocalHttpServer& srv = kidwinServer();
     QPointer<frmMain> main;
     QStringList begun, completed, cancelled;
+    bool loading = false;   // the last event was a begin: a load is still under way
     QList<int> quits;
 
     void SetUp() override
@@ -98,8 +99,14 @@ protected:
     {
         main = frmMain::instance();
         ASSERT_TRUE(main);
-        QObject::connect(viewer(), &HTMLViewer::DocumentBegin, [this](const QString& u) { begun << u; });
-        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) { completed << u; });
+        QObject::connect(viewer(), &HTMLViewer::DocumentBegin, [this](const QString& u) {
+            begun << u;
+            loading = true;
+        });
+        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) {
+            completed << u;
+            loading = false;
+        });
         QObject::connect(viewer(), &HTMLViewer::LoadCancelled, [this](const QString& u, bool) { cancelled << u; });
         main->show();
         ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isHomePage(completed.last()); }));
@@ -120,7 +127,8 @@ protected:
                 kidwinSettle(frmMain::kResizeSettleMs + 300);
                 return false;
             }
-            return completed.size() >= begun.size();
+            // Not a count: a load that a later one replaced never completes.
+            return !loading;
         }));
     }
 

@@ -1,57 +1,19 @@
 // The settings window with the real main window and Kid Mode: choosing a user renews the main
 // window's title and home page, and an exit password set here is asked for when Kid Mode ends.
-#include "kidmode/kidwin_Fixture.h"
-#include "kidmode/web/kidwin_WebFixture.h"
+#include "settings_WebFixture.h"
 
-#include "kidmode/frmBrowser.h"
-#include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
-#include "settings/frmSettings.h"
 #include "sites/modDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
-
-namespace {
-
-QString homePageText()
-{
-    QFile f(modKidBrowser::homePagePath());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-} // namespace
-
-class SettingsMainWindow : public KidwinTest {
-protected:
-    void SetUp() override
-    {
-        kidwinServer();
-        KidwinTest::SetUp();
-        setPref("DefaultchkKiosk", "False");
-    }
-
-    void TearDown() override
-    {
-        if (frmBrowser::existing())
-            modKidBrowser::FullscreenEnd();
-        delete settings.data();
-        delete main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KidwinTest::TearDown();
-    }
-
-    QPointer<frmMain> main;
-    QPointer<frmSettings> settings;
-};
 
 TEST_F(SettingsMainWindow, ChosenUserOwnsTheHomePageAndTheExitPasswordHolds)
 {
