@@ -36,6 +36,7 @@ const char* const kEngineLines[][2] = {
     {"MSG_PROXY02", "Proxy Disabled"},
     {"MSG_PROXY03", "Auto Detect"},
     {"MSG_PROXY04", "Manual"},
+    {"MSG_PROXY05", "Enter a proxy server and a port from 1 to 65535."},
     // Entries that nothing in this program looks up; kept so language files stay in step.
     {"MSG_SOCIAL", "Social"},
     {"MSG_SOCIAL_RATE", "Rate this program"},

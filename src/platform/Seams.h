@@ -1,11 +1,13 @@
 #pragma once
 // Small seams over what a headless test cannot do: modal message boxes, the beep,
-// the system's opener, the colour picker and the open-file dialog. The program uses
+// the system's opener, the colour picker, the open-file dialog and the keyring. The program uses
 // the real ones; a test installs a hook that records the call and answers at once.
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include "platform/Keyring.h"
 
 #include <functional>
 
@@ -42,6 +44,8 @@ struct Hooks {
     std::function<bool(const QUrl&)> openExternal;
     std::function<bool(const QColor& initial, QColor& chosen, const QString& prompt)> chooseColor;
     std::function<QString(const OpenFileRequest&)> chooseOpenFile;
+    // Read fills value; Write and Remove take it as given.
+    std::function<KeyringStatus(KeyringOp op, const QString& key, QString& value)> keyring;
 };
 Hooks& hooks();
 

@@ -4,6 +4,7 @@
 #include "startup/App.h"
 #include "startup/frmStartup.h"
 #include "startup/modTessaro.h"
+#include "startup/modUsefulFunctions.h"
 #include "startup/modVaultmere.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ void modTessaro::eventAppOpen()
     modLanguages::setMessages();
     if (modVaultmere::prefsPath.isEmpty() || !QFileInfo::exists(modVaultmere::prefsPath))
         modVaultmere::createDatabase();
+    modUsefulFunctions::loadProxyPassword();
     modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
     modLanguages::strLang = modVaultmere::getPrefsData(QStringLiteral("Language"), modLanguages::constLang(QString()));

@@ -51,6 +51,16 @@ inline constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
 // The time-out is one budget for the request and every redirect it follows.
 inline constexpr int kDefaultFetchSeconds = 30;
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
+// getProxySettings in one value, starting from no proxy, no host and port 0.
+struct ProxySettings {
+    bool useProxy = false;
+    QString server;
+    int port = 0;
+    bool useAuth = false;
+    QString user;
+    QString password;
+};
+ProxySettings readProxySettings();
 void outputToTextarea(const QString& text, QPlainTextEdit* area);
 QString getURLSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
 QImage getPictureSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
@@ -79,8 +89,15 @@ struct FetchResult {
 FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30);
 // The text getURLSource answers for r: the body, or the error text.
 QString fetchResultText(const FetchResult& r);
-// The proxy password the fetch sends.
+// The proxy password the fetch sends, from memory (safe on any thread).
 QString getProxyPassword();
+// Takes the proxy password into memory at start-up: from the keyring, or from the preference
+// "sProxyPass" where no keyring answers. A value found in the preferences while a keyring
+// answers moves into the keyring and the preference is emptied.
+void loadProxyPassword();
+// Stores the proxy password in the keyring, or where none answers in the preferences (whose
+// file is then made readable by its owner alone), and renews the copy in memory.
+void storeProxyPassword(const QString& password);
 
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);

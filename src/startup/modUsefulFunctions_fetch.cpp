@@ -113,24 +113,18 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 
     platform::HTTPSocket socket;
     socket.setMaxBytes(picture ? kMaxPictureBytes : kMaxTextBytes);
-    bool useProxy = false;
-    QString server;
-    int port = 0;
-    bool useAuth = false;
-    QString user;
-    QString password;
-    getProxySettings(useProxy, server, port, useAuth, user, password);
-    if (!useProxy) {
+    const ProxySettings proxy = readProxySettings();
+    if (!proxy.useProxy) {
         const bool automatic = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1")) == QLatin1String("1");
         socket.setProxy(automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None);
         outputToTextarea(QStringLiteral("Proxy: None"), area);
     } else {
-        socket.setProxy(platform::HTTPSocket::ProxyMode::Manual, server, port);
-        outputToTextarea(QStringLiteral("Proxy Server: ") + server, area);
-        outputToTextarea(QStringLiteral("Proxy Port: ") + QString::number(port), area);
-        if (useAuth) {
+        socket.setProxy(platform::HTTPSocket::ProxyMode::Manual, proxy.server, proxy.port);
+        outputToTextarea(QStringLiteral("Proxy Server: ") + proxy.server, area);
+        outputToTextarea(QStringLiteral("Proxy Port: ") + QString::number(proxy.port), area);
+        if (proxy.useAuth) {
             // One line: a header value never carries a line break.
-            const QByteArray credentials = (user + QLatin1Char(':') + password).toUtf8().toBase64();
+            const QByteArray credentials = (proxy.user + QLatin1Char(':') + proxy.password).toUtf8().toBase64();
             socket.setRequestHeader("Proxy-Authorization", "Basic " + credentials);
             // Neither the password nor its Base64 is ever shown.
             outputToTextarea(QStringLiteral("Proxy Authorization: Basic (hidden)"), area);
@@ -195,11 +189,6 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 }
 
 } // namespace
-
-QString getProxyPassword()
-{
-    return modVaultmere::getPrefsData(QStringLiteral("sProxyPass"), QString());
-}
 
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
 {

@@ -30,9 +30,9 @@ TEST_F(Captions, TableHoldsEngineLinesProgramLinesAndALastEmptyEntry)
 {
     ASSERT_EQ(aMessages.size(), 94);
     EXPECT_EQ(aMessages.first(), QStringLiteral("MSG_VAULTMERE04|Unable to create a preferences database.  Your preferences will not be saved."));
-    EXPECT_EQ(aMessages.at(44), QStringLiteral("MSG_CREATED|Created"));
-    EXPECT_EQ(aMessages.at(45), QStringLiteral("FRMSCREENSHOT_CAPTION|Please wait while the page loads"));
-    EXPECT_EQ(aMessages.at(90), QStringLiteral("MSG_DELETEALL|Delete all websites?"));
+    EXPECT_EQ(aMessages.at(45), QStringLiteral("MSG_CREATED|Created"));
+    EXPECT_EQ(aMessages.at(46), QStringLiteral("FRMSCREENSHOT_CAPTION|Please wait while the page loads"));
+    EXPECT_EQ(aMessages.at(91), QStringLiteral("MSG_DELETEALL|Delete all websites?"));
     EXPECT_TRUE(aMessages.last().isEmpty());
     // The program's lines are item lines, one per line, each ended by a line end.
     const QString local = modProgramSpecific::setMessagesLocal();

@@ -86,7 +86,7 @@ protected:
             else
                 qputenv(name, value);
         }
-        delete frmProxy::instance();
+        delete frmProxy::existing();
         TempDataHome::TearDown();
     }
 
@@ -97,7 +97,7 @@ protected:
         modVaultmere::savePrefsData("iProxyPort", QString::number(server.port()));
         modVaultmere::savePrefsData("bProxyAuth", auth ? "True" : "False");
         modVaultmere::savePrefsData("sProxyUser", user);
-        modVaultmere::savePrefsData("sProxyPass", pass);
+        storeProxyPassword(pass);
     }
     QString tempPath() const { return dataFolder() + "/temp.txt"; }
 
@@ -281,7 +281,7 @@ TEST_F(FetchTest, GetProxySettingsFollowsTheStoredMode)
     modVaultmere::savePrefsData("iProxyPort", "3128");
     modVaultmere::savePrefsData("bProxyAuth", "true");
     modVaultmere::savePrefsData("sProxyUser", "dad");
-    modVaultmere::savePrefsData("sProxyPass", "secret");
+    storeProxyPassword("secret");
     struct Case { const char* mode; bool useProxy; QString server; int port; };
     const Case cases[] = {
         {"0", false, "caller", 7},

@@ -15,11 +15,16 @@ struct SeamRecorder {
     SeamRecorder()
     {
         auto& h = platform::hooks();
+        m_saved = h;
         h.messageBox = [this](const QString& t, platform::MsgButtons) { messages << t; return nextAnswer; };
         h.beep = [this] { ++beeps; };
         h.openExternal = [this](const QUrl& u) { opened << u; return true; };
         h.chooseColor = [](const QColor&, QColor&, const QString&) { return false; };
         h.chooseOpenFile = [](const platform::OpenFileRequest&) { return QString(); };
     }
-    ~SeamRecorder() { platform::hooks() = platform::Hooks{}; }
+    // Puts back what was installed before, the test main's keyring among it.
+    ~SeamRecorder() { platform::hooks() = m_saved; }
+
+private:
+    platform::Hooks m_saved;
 };

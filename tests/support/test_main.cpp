@@ -1,7 +1,14 @@
 // GoogleTest entry point shared by every test executable: one offscreen QApplication.
+#include "platform/Seams.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
+
+static platform::KeyringStatus noKeyring(platform::KeyringOp, const QString&, QString&)
+{
+    return platform::KeyringStatus::Unavailable;
+}
 
 int main(int argc, char** argv)
 {
@@ -13,5 +20,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // No test reaches the system keyring: it answers as a machine without one. A test that
+    // needs one installs its own and puts this back.
+    platform::hooks().keyring = noKeyring;
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include "languagefiles/frmLangs.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmMain.h"
+#include "settings/frmProxy.h"
 #include "settings/frmSettings.h"
 #include "startup/Resources.h"
 #include "startup/frmAgreement.h"
@@ -190,6 +191,12 @@ TEST_F(ResourcesWindowItems, AgreementAboutAndPasswordWindows)
            QStringLiteral("txtWebsite")});
     check(frmPass::instance(), QStringLiteral("FRMPASS"), {});
     check(frmSettings::instance(), QStringLiteral("FRMSETTINGS"), {});
+}
+
+TEST_F(ResourcesWindowItems, ConnectionSettingsWindow)
+{
+    // The status line's design text is shown while no mode is stored, so it keeps its item.
+    check(frmProxy::instance(), QStringLiteral("FRMPROXY"), {});
 }
 
 TEST_F(ResourcesWindowItems, MainAndKidModeWindows)
