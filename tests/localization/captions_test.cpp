@@ -28,7 +28,7 @@ protected:
 
 TEST_F(Captions, TableHoldsEngineLinesProgramLinesAndALastEmptyEntry)
 {
-    ASSERT_EQ(aMessages.size(), 94);
+    ASSERT_EQ(aMessages.size(), 95);
     EXPECT_EQ(aMessages.first(), QStringLiteral("MSG_VAULTMERE04|Unable to create a preferences database.  Your preferences will not be saved."));
     EXPECT_EQ(aMessages.at(45), QStringLiteral("MSG_CREATED|Created"));
     EXPECT_EQ(aMessages.at(46), QStringLiteral("FRMSCREENSHOT_CAPTION|Please wait while the page loads"));
