@@ -62,23 +62,49 @@ QString withoutDelimiters(QString text)
     }
 }
 
+std::vector<std::optional<SiteEntry>> parseSiteList(const QString& text)
+{
+    QStringList pieces = text.split(QStringLiteral("*^*"));
+    pieces.removeLast();   // the piece after the last "*^*" is never an entry
+
+    std::vector<std::optional<SiteEntry>> out(size_t(pieces.size()));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QStringList fields = pieces.at(i).split(QLatin1Char('|'));
+        if (fields.size() < 8)
+            continue;   // damaged entry: its slot stays empty, the others are read
+        SiteEntry e;
+        e.name = fields.at(0);
+        e.url = fields.at(1);
+        e.sameDir = cBool(fields.at(2));
+        e.parentDirs = cBool(fields.at(3));
+        e.parallelDirs = cBool(fields.at(4));
+        e.subDirs = cBool(fields.at(5));
+        e.subDomains = cBool(fields.at(6));
+        e.pictureSpec = fields.at(7);
+        e.hasPopups = fields.size() > 8;
+        if (e.hasPopups)
+            e.popups = cBool(fields.at(8));
+        out[size_t(i)] = std::move(e);
+    }
+    return out;
+}
+
 void LoadPages()
 {
     const QString user = currentUser();
     const QString text = modVaultmere::getPrefsData(user + QStringLiteral("SiteList"),
                                                     modDefaults::strDefaultWebsites);
-    QStringList entries = text.split(QStringLiteral("*^*"));
-    entries.removeLast();   // the piece after the last "*^*" is never an entry
+    const std::vector<std::optional<SiteEntry>> entries = parseSiteList(text);
 
-    std::vector<std::shared_ptr<clsWebsite>> sites(size_t(entries.size()));
+    std::vector<std::shared_ptr<clsWebsite>> sites(entries.size());
     const QString folder = getProgramFolder();
     int thumbSize = -1;     // read once, when the first built-in picture needs it
 
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QStringList fields = entries.at(i).split(QLatin1Char('|'));
-        if (fields.size() < 8)
-            continue;   // damaged entry: skipped, the others load
-        const QString& spec = fields.at(7);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i])
+            continue;
+        const SiteEntry& e = *entries[i];
+        const QString& spec = e.pictureSpec;
         const qsizetype comma = spec.indexOf(QLatin1Char(','));
         if (comma < 0)
             continue;
@@ -86,8 +112,8 @@ void LoadPages()
         const QString arg = spec.section(QLatin1Char(','), 1, 1);
 
         auto rec = std::make_shared<clsWebsite>();
-        rec->Name = fields.at(0);
-        rec->URL = fields.at(1);
+        rec->Name = e.name;
+        rec->URL = e.url;
         rec->ScreenShotName = spec;
 
         QString pictureFile;
@@ -119,14 +145,13 @@ void LoadPages()
 
         rec->ScreenShotLocalPath = pictureFile;
         rec->ScreenshotLocalFileName = QFileInfo(pictureFile).fileName();
-        rec->AllowPageChange = cBool(fields.at(2));
-        rec->AllowPreDirs = cBool(fields.at(3));
-        rec->AllowParallel = cBool(fields.at(4));
-        rec->AllowSubDirs = cBool(fields.at(5));
-        rec->AllowSubDomains = cBool(fields.at(6));
-        if (fields.size() > 8)
-            rec->AllowPopups = cBool(fields.at(8));
-        sites[size_t(i)] = std::move(rec);
+        rec->AllowPageChange = e.sameDir;
+        rec->AllowPreDirs = e.parentDirs;
+        rec->AllowParallel = e.parallelDirs;
+        rec->AllowSubDirs = e.subDirs;
+        rec->AllowSubDomains = e.subDomains;
+        rec->AllowPopups = e.popups;
+        sites[i] = std::move(rec);
     }
     aClsWebsites = std::move(sites);
 }

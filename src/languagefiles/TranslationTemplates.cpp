@@ -10,6 +10,7 @@
 #include "platform/Seams.h"
 #include "settings/frmSettings.h"
 #include "sites/frmAdd.h"
+#include "sites/frmScreenshot.h"
 #include "sites/frmSites.h"
 #include "startup/modTessaro.h"
 
@@ -231,6 +232,13 @@ void LaunchTransWindows()
 
 namespace {
 
+// Collected only while open: building them hidden is not yet possible.
+template <class W>
+TemplateWindow openWindowOf(const char* key)
+{
+    return {QString::fromLatin1(key), [] { return static_cast<QWidget*>(W::existing()); }, nullptr};
+}
+
 template <class W>
 TemplateWindow windowOf(const char* key)
 {
@@ -244,13 +252,14 @@ QList<TemplateWindow> templateWindows()
 {
     return {
         // The main window is open whenever the language window can be reached.
-        {QStringLiteral("FRMMAIN"), [] { return static_cast<QWidget*>(frmMain::existing()); }, nullptr},
-        windowOf<frmAdd>("FRMADD"),
+        openWindowOf<frmMain>("FRMMAIN"),
+        openWindowOf<frmAdd>("FRMADD"),
         windowOf<frmBrowser>("FRMBROWSER"),
         windowOf<frmNewBrowser>("FRMNEWBROWSER"),
         windowOf<frmPass>("FRMPASS"),
+        openWindowOf<frmScreenshot>("FRMSCREENSHOT"),
         windowOf<frmSettings>("FRMSETTINGS"),
-        windowOf<frmSites>("FRMSITES"),
+        openWindowOf<frmSites>("FRMSITES"),
     };
 }
 

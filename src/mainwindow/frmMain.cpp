@@ -520,10 +520,8 @@ void frmMain::AddWebsiteClick()
 void frmMain::KillFrmAdd()
 {
     // Only a window that exists is closed: asking the accessor would create one.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* add = qobject_cast<frmAdd*>(w))
-            add->close();
-    }
+    if (frmAdd* w = frmAdd::existing())
+        w->close();
 }
 
 void frmMain::Settings()

@@ -1,24 +1,87 @@
 #pragma once
-// Stand-in window: its accessor and title, until the window itself is built.
+// The Add Website window: name, address, rule switches and a picture (taken from the page by
+// the capture window, chosen from a file or downloaded) for one new site of the current user.
+#include <QDateTime>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
+class PictureCanvas;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 class frmAdd : public QWidget {
     Q_OBJECT
 public:
-    // The single instance, created on first use.
+    // The single instance, created (and opened) on first use.
     static frmAdd* instance();
-    // The open instance, or nullptr; never creates one.
+    // The window when it exists, without creating it.
     static frmAdd* existing() { return s_instance; }
-    // Built hidden with the texts its opening sets and none of the opening's other effects;
-    // the caller owns it. For collecting the window's texts.
-    static std::unique_ptr<frmAdd> buildHidden();
-    // Refills the window from the page last begun in the main window.
+
+    // ---- controls (objectName = member name; rbIcon members carry ctlIndex)
+    QLabel* lblName = nullptr;
+    QLineEdit* txtName = nullptr;
+    QLabel* lblURL = nullptr;
+    QLineEdit* txtURL = nullptr;
+    QLabel* lblIcon = nullptr;
+    QRadioButton* rbIcon[3] = {};
+    QPushButton* cmdScreenshot = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QLineEdit* txtImgURL = nullptr;
+    QPushButton* cmdDownload = nullptr;
+    QLabel* lblFiltering1 = nullptr;
+    PictureCanvas* Canvas1 = nullptr;
+    QLabel* lblFiltering = nullptr;
+    QCheckBox* chkAllow = nullptr;
+    QGroupBox* grpFilters = nullptr;
+    QCheckBox* chkDir = nullptr;
+    QCheckBox* chkParallel = nullptr;
+    QCheckBox* chkSubDir = nullptr;
+    QCheckBox* chkParentDir = nullptr;
+    QCheckBox* chkSubDomain = nullptr;
+    QCheckBox* chkPopups = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    PictureCanvas* CanvasBlank = nullptr;   // hidden; its empty backdrop clears the preview
+    QLineEdit* txtBrowse = nullptr;         // hidden, disabled
+
+    // The chosen site picture; null for none.
+    QImage pThumb;
+
+    // Resets the window to a proposal for the page the main window shows.
     void updateForm();
+    // A page title cleaned and cut at a word boundary to fewer than max characters.
+    static QString ShortenText(const QString& text, int max);
+    void disableAll();
+    void updatePreviewThumb();
+
+    // ---- handlers
+    void chkAllow_Action();
+    void rbIcon_Action(int index);
+    void cmdScreenshot_Action();
+    void cmdBrowse_Action();
+    void cmdDownload_Action();
+    void cmdOK_Action();
+    void cmdCancel_Action();
+
+    // Name of the site picture file for an address typed at a moment: its letters, digits and
+    // "_" (at most 80), then the date and time as digits, then ".png".
+    static QString pictureFileName(const QString& urlText, const QDateTime& when);
+    // That name in folder, or, when a file of that name exists, the first free "_2", "_3", ...
+    static QString newPicturePath(const QString& folder, const QString& urlText, const QDateTime& when);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     frmAdd();
+    void createControls();
+    void Event_Open();
+    void captureEnded(bool delivered);
+
     static inline QPointer<frmAdd> s_instance;
 };

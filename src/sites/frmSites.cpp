@@ -1,25 +1,465 @@
 #include "sites/frmSites.h"
 
 #include "localization/modLanguages.h"
+#include "mainwindow/frmMain.h"
+#include "platform/Seams.h"
+#include "sites/SiteFields.h"
+#include "sites/frmAdd.h"
+#include "sites/modDefaults.h"
+#include "startup/modUsefulFunctions.h"
+#include "startup/modVaultmere.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using modLanguages::getCaption;
+
+namespace {
+
+constexpr int kPanelHeight = 40;
+
+// Name and address editors take no list delimiter.
+class SiteCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* field = qobject_cast<QLineEdit*>(editor))
+            sitefields::keepDelimitersOut(field);
+        return editor;
+    }
+};
+
+// Rows dragged within the list move whole to where they are dropped; nothing else is dropped.
+class SiteListView : public QTreeWidget {
+public:
+    explicit SiteListView(frmSites* owner) : QTreeWidget(owner), m_owner(owner) {}
+
+protected:
+    void dropEvent(QDropEvent* e) override
+    {
+        if (e->source() != this) {
+            e->ignore();
+            return;
+        }
+        const QPoint at = e->position().toPoint();
+        const QModelIndex index = indexAt(at);
+        int before = topLevelItemCount();
+        if (index.isValid()) {
+            const QRect r = visualRect(index);
+            before = at.y() > r.center().y() ? index.row() + 1 : index.row();
+        }
+        m_owner->moveSelectedRows(before);
+        // Copy, not move: the drag must not remove the source rows again.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+
+private:
+    frmSites* m_owner;
+};
+
+bool isSwitchColumn(int column)
+{
+    return column >= 2 && column < frmSites::kColumns && column != frmSites::kPictureColumn;
+}
+
+} // namespace
 
 frmSites* frmSites::instance()
 {
     if (!s_instance)
-        s_instance = new frmSites();
+        new frmSites;
     return s_instance;
 }
 
-std::unique_ptr<frmSites> frmSites::buildHidden()
+frmSites::frmSites()
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                           | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    std::unique_ptr<frmSites> w(new frmSites());
-    modLanguages::translateForm(w.get(), QStringLiteral("FRMSITES"));
-    return w;
-}
-
-frmSites::frmSites() : QWidget(nullptr, Qt::Window)
-{
+    s_instance = this;
+    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmSites"));
-    setWindowTitle(QStringLiteral("Manage Websites"));
-    resize(480, 320);
+    setWindowTitle(QStringLiteral("Manage Sites"));
+    setMinimumSize(750, 200);
+    resize(750, 400);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    createControls();
+    Event_Open();
 }
 
+void frmSites::createControls()
+{
+    auto button = [this](const char* name, const char* text) {
+        auto* b = new QPushButton(QLatin1String(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdAdd = button("cmdAdd", "Add");
+    cmdRemove = button("cmdRemove", "Remove");
+    cmdRemove1 = button("cmdRemove1", "Remove All");
+    cmdDefaults = button("cmdDefaults", "Restore Defaults");
+    cmdDefaults->setMinimumWidth(268);
+    cmdOK = button("cmdOK", "Apply");
+    cmdCancel = button("cmdCancel", "Close");
+
+    lstWebsites = new SiteListView(this);
+    lstWebsites->setObjectName(QStringLiteral("lstWebsites"));
+    lstWebsites->setColumnCount(kColumns);
+    lstWebsites->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("URL"), QStringLiteral("Same Dir"),
+                                  QStringLiteral("Parent Dirs"), QStringLiteral("Parallel Dirs"),
+                                  QStringLiteral("Sub Dirs"), QStringLiteral("Sub Domains"), QStringLiteral("Image"),
+                                  QStringLiteral("Popups")});
+    lstWebsites->setRootIsDecorated(false);
+    lstWebsites->setItemsExpandable(false);
+    lstWebsites->setUniformRowHeights(true);
+    lstWebsites->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstWebsites->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows move between rows; an item takes no drop, so no row lands inside another.
+    lstWebsites->setDragDropMode(QAbstractItemView::InternalMove);
+    lstWebsites->setDefaultDropAction(Qt::MoveAction);
+    lstWebsites->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstWebsites->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lstWebsites->header()->setStretchLastSection(false);
+    lstWebsites->header()->setSectionResizeMode(QHeaderView::Interactive);
+    lstWebsites->header()->setSectionsMovable(false);
+    lstWebsites->setItemDelegate(new SiteCellDelegate(lstWebsites));
+    lstWebsites->setColumnHidden(kPictureColumn, true);
+    lstWebsites->viewport()->installEventFilter(this);
+
+    Canvas1 = new QWidget(this);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setAutoFillBackground(true);
+    Canvas1->resize(118, kPanelHeight);
+    static const char* const radioTexts[2] = {"True", "False"};
+    for (int i = 0; i < 2; ++i) {
+        rbTrue[i] = new QRadioButton(QLatin1String(radioTexts[i]), Canvas1);
+        rbTrue[i]->setObjectName(QStringLiteral("rbTrue"));
+        rbTrue[i]->setProperty("ctlIndex", i);
+        rbTrue[i]->setGeometry(0, 20 * i, 118, 20);
+        connect(rbTrue[i], &QRadioButton::clicked, this, [this, i] { rbTrue_Action(i); });
+    }
+    Canvas1->hide();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(cmdAdd);
+    top->addWidget(cmdRemove);
+    top->addWidget(cmdRemove1);
+    top->addStretch(1);
+    top->addWidget(cmdDefaults);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(cmdOK);
+    bottom->addWidget(cmdCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 12, 20, 12);
+    outer->addLayout(top);
+    outer->addWidget(lstWebsites, 1);
+    outer->addLayout(bottom);
+
+    connect(lstWebsites, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        // A click that extends the selection only selects.
+        if (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+            return;
+        lstWebsites_CellClick(lstWebsites->indexOfTopLevelItem(item), column);
+    });
+    connect(lstWebsites, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (item == m_editItem && column == m_editColumn)
+            lstWebsites_CellTextChange(lstWebsites->indexOfTopLevelItem(item), column);
+    });
+    connect(lstWebsites->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        m_editItem = nullptr;
+        m_editColumn = -1;
+    });
+    connect(cmdAdd, &QPushButton::clicked, this, &frmSites::cmdAdd_Action);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmSites::cmdRemove_Action);
+    connect(cmdRemove1, &QPushButton::clicked, this, &frmSites::cmdRemove1_Action);
+    connect(cmdDefaults, &QPushButton::clicked, this, &frmSites::cmdDefaults_Action);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSites::cmdOK_Action);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSites::cmdCancel_Action);
+}
+
+void frmSites::Event_Open()
+{
+    modUsefulFunctions::AdjustButtons(this);
+    modLanguages::translateForm(this, QStringLiteral("FRMSITES"));
+    m_user = modKidBrowser::currentUser();
+    setWindowTitle(getCaption(QStringLiteral("MSG_SITES")) + QStringLiteral(" | ") + getCaption(QStringLiteral("MSG_USER"))
+                   + QStringLiteral(": ") + m_user);
+    InitColumns();
+    // The stored list, not the loaded one: a site whose picture did not load is still a site.
+    m_known = modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
+    for (const auto& entry : modKidBrowser::parseSiteList(m_known))
+        if (entry)
+            appendRow(*entry, true);
+    fitColumns();
+}
+
+void frmSites::InitColumns()
+{
+    QTreeWidgetItem* head = lstWebsites->headerItem();
+    for (int c = 0; c < 7; ++c)
+        head->setText(c, getCaption(QStringLiteral("MSG_SETTINGS0%1").arg(c + 1)));
+    head->setText(8, getCaption(QStringLiteral("MSG_SETTINGS08")));
+    // Narrow columns cut long headings short; the whole heading shows on hover.
+    for (int c = 0; c < kColumns; ++c)
+        head->setToolTip(c, head->text(c));
+}
+
+QString frmSites::switchCaption(bool on) const
+{
+    return getCaption(on ? QStringLiteral("MSG_TRUE") : QStringLiteral("MSG_FALSE"));
+}
+
+bool frmSites::cellIsOn(const QString& text) const
+{
+    return text.compare(getCaption(QStringLiteral("MSG_TRUE")), Qt::CaseInsensitive) == 0;
+}
+
+void frmSites::appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsEditable);
+    item->setText(0, e.name);
+    item->setText(1, e.url);
+    item->setText(2, switchCaption(e.sameDir));
+    item->setText(3, switchCaption(e.parentDirs));
+    item->setText(4, switchCaption(e.parallelDirs));
+    item->setText(5, switchCaption(e.subDirs));
+    item->setText(6, switchCaption(e.subDomains));
+    item->setText(kPictureColumn, e.pictureSpec);
+    if (popupsGiven)
+        item->setText(8, switchCaption(e.popups));
+    lstWebsites->addTopLevelItem(item);
+}
+
+void frmSites::fitColumns()
+{
+    const int total = lstWebsites->viewport()->width();
+    const int name = total * 15 / 100;
+    const int url = total * 20 / 100;
+    const int share = std::max(0, (total - name - url) / 6);
+    lstWebsites->setColumnWidth(0, name);
+    lstWebsites->setColumnWidth(1, url);
+    for (int c = 2; c < kColumns; ++c)
+        if (c != kPictureColumn)
+            lstWebsites->setColumnWidth(c, share);
+}
+
+void frmSites::hidePanel()
+{
+    Canvas1->hide();
+}
+
+bool frmSites::lstWebsites_CellClick(int row, int column)
+{
+    hidePanel();
+    QTreeWidgetItem* item = lstWebsites->topLevelItem(row);
+    if (!item)
+        return false;
+    if (column == 0 || column == 1) {
+        m_editItem = item;
+        m_editColumn = column;
+        lstWebsites->editItem(item, column);
+        return false;
+    }
+    if (!isSwitchColumn(column))
+        return false;   // the picture spec is carried through, never edited
+    iCol = column;
+    iRow = row;
+    // Over the cell as it is shown now, scrolled or not.
+    const QRect cell = lstWebsites->visualRect(lstWebsites->model()->index(row, column));
+    const QPoint at = lstWebsites->viewport()->mapTo(this, cell.topLeft());
+    const bool on = cellIsOn(item->text(column));
+    rbTrue[0]->setChecked(on);
+    rbTrue[1]->setChecked(!on);
+    Canvas1->setGeometry(at.x(), at.y(), lstWebsites->columnWidth(column), kPanelHeight);
+    Canvas1->raise();
+    Canvas1->show();
+    return false;
+}
+
+void frmSites::lstWebsites_CellTextChange(int, int)
+{
+    SaveWebsites();
+}
+
+bool frmSites::lstWebsites_MouseDown(int, int)
+{
+    hidePanel();
+    return false;
+}
+
+bool frmSites::Event_MouseDown(int, int)
+{
+    hidePanel();
+    return false;
+}
+
+void frmSites::rbTrue_Action(int index)
+{
+    // The cell may have gone with a removal since the panel opened.
+    if (QTreeWidgetItem* item = lstWebsites->topLevelItem(iRow); item && isSwitchColumn(iCol))
+        item->setText(iCol, switchCaption(index == 0));
+    hidePanel();
+}
+
+void frmSites::takeAppendedSites()
+{
+    const QString stored =
+        modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
+    auto listText = [](const QString& t) {
+        return t.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0 ? QString() : t;
+    };
+    const QString known = listText(m_known);
+    const QString now = listText(stored);
+    // Adding a site only appends to the stored text; anything else is not ours to merge.
+    if (now.size() > known.size() && now.startsWith(known)) {
+        for (const auto& entry : modKidBrowser::parseSiteList(now.mid(known.size())))
+            if (entry)
+                appendRow(*entry, true);
+    }
+    m_known = stored;
+}
+
+void frmSites::SaveWebsites()
+{
+    takeAppendedSites();
+    const QChar bar = QLatin1Char('|');
+    auto flag = [this](const QString& cell) {
+        return cellIsOn(cell) ? QStringLiteral("True") : QStringLiteral("False");
+    };
+    QString text;
+    for (int r = 0; r < lstWebsites->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = lstWebsites->topLevelItem(r);
+        text += item->text(0) + bar + item->text(1) + bar;
+        for (int c = 2; c <= 6; ++c)
+            text += flag(item->text(c)) + bar;
+        text += item->text(kPictureColumn) + bar + flag(item->text(8)) + bar + QStringLiteral("*^*");
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("None");
+    modVaultmere::savePrefsData(m_user + QStringLiteral("SiteList"), text);
+    m_known = text;
+}
+
+void frmSites::cmdDefaults_Action()
+{
+    for (const auto& entry : modKidBrowser::parseSiteList(modDefaults::strDefaultWebsites))
+        if (entry)
+            appendRow(*entry, entry->hasPopups);
+}
+
+void frmSites::moveSelectedRows(int before)
+{
+    hidePanel();
+    QList<QTreeWidgetItem*> moving;
+    for (int r = lstWebsites->topLevelItemCount() - 1; r >= 0; --r) {
+        if (lstWebsites->topLevelItem(r)->isSelected()) {
+            if (r < before)
+                --before;
+            moving.prepend(lstWebsites->takeTopLevelItem(r));
+        }
+    }
+    before = std::clamp(before, 0, lstWebsites->topLevelItemCount());
+    lstWebsites->insertTopLevelItems(before, moving);
+    for (QTreeWidgetItem* item : moving)
+        item->setSelected(true);
+}
+
+void frmSites::cmdRemove_Action()
+{
+    hidePanel();
+    for (int r = 0; r < lstWebsites->topLevelItemCount();) {
+        if (lstWebsites->topLevelItem(r)->isSelected())
+            delete lstWebsites->takeTopLevelItem(r);
+        else
+            ++r;
+    }
+}
+
+void frmSites::cmdRemove1_Action()
+{
+    if (platform::messageBox(getCaption(QStringLiteral("MSG_DELETEALL")), platform::MsgButtons::OkCancel, this)
+        != platform::MsgResult::Ok)
+        return;
+    hidePanel();
+    lstWebsites->clear();
+}
+
+void frmSites::cmdAdd_Action()
+{
+    frmAdd* add = frmAdd::instance();
+    add->show();
+    add->raise();
+    add->activateWindow();
+    close();
+}
+
+void frmSites::cmdCancel_Action()
+{
+    close();
+}
+
+void frmSites::cmdOK_Action()
+{
+    SaveWebsites();
+    modKidBrowser::LoadPages();
+    if (frmMain* main = frmMain::existing())
+        modKidBrowser::MakeHomePage(main->HTMLViewer1);
+}
+
+bool frmSites::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == lstWebsites->viewport() && e->type() == QEvent::Resize)
+        fitColumns();
+    if (watched == lstWebsites->viewport() && e->type() == QEvent::MouseButtonPress) {
+        const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+        lstWebsites_MouseDown(p.x(), p.y());
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmSites::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    Event_MouseDown(p.x(), p.y());
+    QWidget::mousePressEvent(e);
+}
+
+void frmSites::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    hidePanel();   // the cell under it has moved
+}
+
+bool frmSites::event(QEvent* e)
+{
+    // Sites added in the Add Website window meanwhile show up when the editor is used again.
+    if (e->type() == QEvent::WindowActivate && !m_known.isNull())
+        takeAppendedSites();
+    return QWidget::event(e);
+}
+
+void frmSites::closeEvent(QCloseEvent* e)
+{
+    // Closing ends this editor; the next use opens a new one even before this one is deleted.
+    if (s_instance == this)
+        s_instance.clear();
+    e->accept();
+}

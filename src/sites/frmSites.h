@@ -1,22 +1,91 @@
 #pragma once
-// Stand-in window: its accessor and title, until the window itself is built.
+// The parent's editor of a user's allowed-site list: one row per site (name, address, five page
+// rules, the hidden picture spec, the pop-up rule). Names and addresses are edited in place,
+// rule cells through a small True/False panel laid over the clicked cell; rows are dragged,
+// removed and the built-in sites appended. A finished in-place edit and Apply store the list.
+#include "kidmode/modKidBrowser.h"
+
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
-#include <memory>
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class frmSites : public QWidget {
     Q_OBJECT
 public:
-    // The single instance, created on first use.
+    // The single instance, created (and opened) on first use.
     static frmSites* instance();
-    // The open instance, or nullptr; never creates one.
     static frmSites* existing() { return s_instance; }
-    // Built hidden with the texts its opening sets and none of the opening's other effects;
-    // the caller owns it. For collecting the window's texts.
-    static std::unique_ptr<frmSites> buildHidden();
+
+    // ---- controls (objectName = member name; rbTrue members carry ctlIndex)
+    QTreeWidget* lstWebsites = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdRemove = nullptr;
+    QPushButton* cmdRemove1 = nullptr;
+    QPushButton* cmdDefaults = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QWidget* Canvas1 = nullptr;   // the True/False panel
+    QRadioButton* rbTrue[2] = {};
+
+    // The rule cell the panel was last opened on.
+    int iRow = 0;
+    int iCol = 0;
+
+    static constexpr int kColumns = 9;
+    static constexpr int kPictureColumn = 7;
+
+    void InitColumns();
+    // Stores every row as the user's site list ("None" for no row).
+    void SaveWebsites();
+
+    // ---- handlers
+    bool lstWebsites_CellClick(int row, int column);
+    void lstWebsites_CellTextChange(int row, int column);
+    bool lstWebsites_MouseDown(int x, int y);
+    bool Event_MouseDown(int x, int y);
+    void rbTrue_Action(int index);
+    void cmdAdd_Action();
+    void cmdRemove_Action();
+    void cmdRemove1_Action();
+    void cmdDefaults_Action();
+    void cmdOK_Action();
+    void cmdCancel_Action();
+
+    // Moves the selected rows, whole and in their order, to stand before row before (counted
+    // in the list as it is now; the row count for the end). What a drop of dragged rows does.
+    void moveSelectedRows(int before);
+
+    // The user whose list this editor shows and stores.
+    const QString& user() const { return m_user; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     frmSites();
+    void createControls();
+    void Event_Open();
+    void fitColumns();
+    void hidePanel();
+    void appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven);
+    // Sites appended to the stored list since this editor last read or wrote it (by the Add
+    // Website window) become rows here, so that a save keeps them.
+    void takeAppendedSites();
+    QString switchCaption(bool on) const;
+    bool cellIsOn(const QString& text) const;
+
+    QString m_user;
+    QString m_known;             // the stored list as this editor last read or wrote it
+    QTreeWidgetItem* m_editItem = nullptr;
+    int m_editColumn = -1;
     static inline QPointer<frmSites> s_instance;
 };

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QStandardPaths>
 
@@ -247,6 +249,42 @@ QImage resizeImage(const QImage& pic, int width, int height, bool keepAspect, in
     p.drawImage(QRect(0, 0, out.width(), out.height()), pic);
     p.end();
     return out;
+}
+
+namespace {
+
+QImage readLimited(QImageReader& reader)
+{
+    // The header tells the size before any pixel is allocated; a picture that claims more
+    // than the limit is refused without decoding.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(kPictureDecodeLimitMiB) * 1024 * 1024)
+        return {};
+    reader.setAutoTransform(true);
+    QImage pic;
+    if (!reader.read(&pic))
+        return {};
+    return pic;
+}
+
+} // namespace
+
+QImage readPictureFile(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QImageReader reader(path);
+    return readLimited(reader);
+}
+
+QImage readPictureBytes(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);   // shares the bytes, no copy
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    return readLimited(reader);
 }
 
 QImage StringToPicture(const QByteArray& data, const QString& fileName)

@@ -42,6 +42,11 @@ QString getURLExtension(const QString& url);
 QImage resizeImage(const QImage& pic, int width, int height, bool keepAspect, int maxWidth, int maxHeight);
 // Picture bytes through the cache file fileName in the data folder; null image for none.
 QImage StringToPicture(const QByteArray& data, const QString& fileName);
+// Pictures from outside (a chosen file, downloaded bytes), decoded only when their pixels fit
+// in kPictureDecodeLimitMiB; a null image for anything else.
+constexpr int kPictureDecodeLimitMiB = 128;
+QImage readPictureFile(const QString& path);
+QImage readPictureBytes(const QByteArray& bytes);
 
 // --- web fetch (blocking) ---
 // Largest answer a fetch takes: a text and a picture. A larger one is a connection error.

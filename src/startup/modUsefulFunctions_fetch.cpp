@@ -251,7 +251,7 @@ QImage getPictureSource(const QString& url, QPlainTextEdit* area, int redirects,
     // Only a successful answer is a picture: an error page never is, whatever it holds.
     if (!r.isSuccess())
         return QImage();
-    return QImage::fromData(r.body);
+    return readPictureBytes(r.body);
 }
 
 } // namespace modUsefulFunctions

@@ -37,6 +37,7 @@ QString setMessagesLocal()
         {"MSG_PICERROR", "There was an error opening your picture.  Please try again, choose a different picutre or use the screenshot option."},
         {"MSG_LOGERROR", "Error opening log file"},
         {"MSG_URLERROR", "Please ensure that you enter a name and URL for this website."},
+        {"MSG_SITEADDERROR", "The website could not be added to the list.  Please try again."},
         {"MSG_PASSERROR", "That password was not correct."},
         {"MSG_DELETEDLOG", "Deleted log file"},
         {"MSG_DEFAULTUSER", "Default"},

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,12 +185,14 @@ TEST_F(MainwinStore, KillFrmAddClosesOnlyAnExistingWindow)
     frmMain::KillFrmAdd();
     EXPECT_EQ(addWindows(), 0);
 
-    frmAdd* w = frmAdd::instance();
+    QPointer<frmAdd> w = frmAdd::instance();
     w->show();
     frmMain::KillFrmAdd();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(frmAdd::instance(), w);
-    delete w;
+    EXPECT_EQ(frmAdd::existing(), nullptr);   // closing ends the window
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(addWindows(), 0);
 }
 
 TEST_F(MainwinStore, ReportsFailureWhenTheStoreCannotBeWritten)

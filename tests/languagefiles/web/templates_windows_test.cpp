@@ -77,7 +77,7 @@ TEST_F(TemplateWindows, TemplateTranslatesTheWindowsIntoTheSameLines)
     bNoTrans = false;
     const QString lines = collectWindowTexts(templateWindows());
     // A pop-up shows no text of its own until a page loads.
-    for (const char* key : {"FRMMAIN_", "FRMADD_", "FRMBROWSER_", "FRMPASS_", "FRMSETTINGS_", "FRMSITES_"})
+    for (const char* key : {"FRMMAIN_", "FRMBROWSER_", "FRMPASS_", "FRMSETTINGS_"})
         EXPECT_TRUE(lines.contains(u'<' + QLatin1String(key))) << key;
     EXPECT_TRUE(lines.contains(QStringLiteral("<FRMSETTINGS_TABPANEL10>Users</FRMSETTINGS_TABPANEL10>\n")));
     EXPECT_TRUE(lines.contains(QStringLiteral("<FRMSETTINGS_RBBACKGROUND1>")));
@@ -157,7 +157,7 @@ TEST_F(TemplateWindows, MakeFileWritesBothTemplatesAndLeavesTheScreenAsItWas)
     EXPECT_TRUE(english.endsWith(modProgramSpecific::setMessagesLocal() + QStringLiteral("</TRANSLATION_ITEMS>\n</LANGUAGE_GROUP>\n")));
     EXPECT_TRUE(english.contains(QStringLiteral("\n<FRMSETTINGS_CAPTION>Open  changed</FRMSETTINGS_CAPTION>\n")));
     qsizetype last = -1;
-    for (const char* key : {"<FRMMAIN_", "<FRMADD_", "<FRMBROWSER_", "<FRMPASS_", "<FRMSETTINGS_", "<FRMSITES_"}) {
+    for (const char* key : {"<FRMMAIN_", "<FRMBROWSER_", "<FRMPASS_", "<FRMSETTINGS_"}) {
         const qsizetype at = english.indexOf(QLatin1String(key));
         EXPECT_GT(at, last) << key;
         last = at;

@@ -14,6 +14,9 @@
 #include "mainwindow/frmMain.h"
 #include "settings/frmProxy.h"
 #include "settings/frmSettings.h"
+#include "sites/frmAdd.h"
+#include "sites/frmScreenshot.h"
+#include "sites/frmSites.h"
 #include "startup/Resources.h"
 #include "startup/frmAgreement.h"
 
@@ -211,6 +214,14 @@ TEST_F(ResourcesWindowItems, MainAndKidModeWindows)
 
     modKidBrowser::FullscreenStart();
     check(frmBrowser::existing(), QStringLiteral("FRMBROWSER"), {QStringLiteral("txtStatus")});
+}
+
+TEST_F(ResourcesWindowItems, SiteWindows)
+{
+    // The editor's title is put together by the program; the other two come from their items.
+    check(frmSites::instance(), QStringLiteral("FRMSITES"), {});
+    check(frmAdd::instance(), QStringLiteral("FRMADD"), {}, true);
+    check(frmScreenshot::instance(), QStringLiteral("FRMSCREENSHOT"), {}, true);
 }
 
 TEST_F(ResourcesWindowItems, LanguageAndHelpWindows)
