@@ -150,12 +150,26 @@ frmBrowser::frmBrowser() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint
     Timer1->start();
 }
 
-void frmBrowser::Event_Open()
+std::unique_ptr<frmBrowser> frmBrowser::buildHidden()
+{
+    std::unique_ptr<frmBrowser> w(new frmBrowser);
+    w->timTimeout->stop();
+    w->Timer1->stop();
+    w->openingTexts();
+    return w;
+}
+
+void frmBrowser::openingTexts()
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMBROWSER"));
     platform::fitTextToWidth(StaticText1);
     setWindowTitle(modTessaro::rbProgName);
+}
+
+void frmBrowser::Event_Open()
+{
+    openingTexts();
     frmMain::instance()->setVisible(false);
     // Cover the whole screen even where no window manager honours the full-screen state.
     if (QScreen* s = QGuiApplication::primaryScreen())

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -24,6 +26,9 @@ public:
     static frmBrowser* instance();
     // The open instance, or nullptr; never creates one.
     static frmBrowser* existing();
+    // Built hidden with the texts its opening sets and none of the opening's other effects;
+    // the caller owns it. For collecting the window's texts.
+    static std::unique_ptr<frmBrowser> buildHidden();
 
     platform::HTMLViewer* HTMLViewer1 = nullptr;
     QTimer* timTimeout = nullptr;
@@ -69,6 +74,7 @@ protected:
 private:
     frmBrowser();
     void Event_Open();
+    void openingTexts();
     void Event_Close();
     void layoutControls();
     bool refuse(const QString& url);

@@ -75,12 +75,26 @@ QList<frmNewBrowser*> frmNewBrowser::openWindows()
 
 frmNewBrowser* frmNewBrowser::instance()
 {
+    if (frmNewBrowser* open = existing())
+        return open;
+    auto* w = new frmNewBrowser;
+    w->show();
+    return w;
+}
+
+frmNewBrowser* frmNewBrowser::existing()
+{
     for (frmNewBrowser* w : windows()) {
         if (!w->m_closeQueued)
             return w;
     }
-    auto* w = new frmNewBrowser;
-    w->show();
+    return nullptr;
+}
+
+std::unique_ptr<frmNewBrowser> frmNewBrowser::buildHidden()
+{
+    auto w = std::make_unique<frmNewBrowser>();
+    w->Timer1->stop();
     return w;
 }
 

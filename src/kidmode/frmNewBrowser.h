@@ -4,6 +4,8 @@
 // judged page is refused, and gives way to the time-out page (closing within a second).
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QTimer;
 
@@ -21,6 +23,11 @@ public:
     // An open pop-up window, or a new one when none is open.
     static frmNewBrowser* instance();
     static QList<frmNewBrowser*> openWindows();
+    // An open pop-up window, or nullptr; never creates one.
+    static frmNewBrowser* existing();
+    // Built hidden with the texts its opening sets and none of the opening's other effects;
+    // the caller owns it. For collecting the window's texts.
+    static std::unique_ptr<frmNewBrowser> buildHidden();
 
     platform::HTMLViewer* HTMLViewer1 = nullptr;
     QTimer* Timer1 = nullptr;

@@ -24,6 +24,14 @@ frmPass* frmPass::instance()
     return s_instance;
 }
 
+std::unique_ptr<frmPass> frmPass::buildHidden()
+{
+    // Its opening only sets texts.
+    std::unique_ptr<frmPass> w(new frmPass);
+    w->Event_Open();
+    return w;
+}
+
 frmPass::frmPass()
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
 {

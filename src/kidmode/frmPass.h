@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,6 +14,11 @@ class frmPass : public QWidget {
 public:
     // The single instance; creating it opens and shows it.
     static frmPass* instance();
+    // The open instance, or nullptr; never creates one.
+    static frmPass* existing() { return s_instance; }
+    // Built hidden with the texts its opening sets and none of the opening's other effects;
+    // the caller owns it. For collecting the window's texts.
+    static std::unique_ptr<frmPass> buildHidden();
 
     QLabel* StaticText1 = nullptr;
     QLineEdit* txtPass = nullptr;

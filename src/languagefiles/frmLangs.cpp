@@ -1,5 +1,6 @@
 #include "languagefiles/frmLangs.h"
 
+#include "languagefiles/TranslationTemplates.h"
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
@@ -98,6 +99,8 @@ frmLangs::frmLangs()
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Action(); });
     connect(cmdUpdates, &QPushButton::clicked, this, [this] { cmdUpdates_Action(); });
     connect(cmdTrans, &QPushButton::clicked, this, [this] { cmdTrans_Action(); });
+    connect(PushButton1, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
 }
 
 QString frmLangs::offeredName(const QString& text)
@@ -211,6 +214,26 @@ void frmLangs::cmdTrans_Action()
     if (!base.isValid())
         return;
     platform::openExternal(QUrl(base.toString(QUrl::FullyEncoded) + modLanguages::googleLangString()));
+}
+
+void frmLangs::PushButton1_Action()
+{
+    struct RestoreNoTrans {
+        bool before = modLanguages::bNoTrans;
+        ~RestoreNoTrans() { modLanguages::bNoTrans = before; }
+    } restore;
+    modLanguages::bNoTrans = true;
+    modProgramSpecific::makeLanguageFile();
+    modLanguages::makeTransTemplate();
+    modLanguages::LaunchTransWindows();
+}
+
+void frmLangs::PushButton2_Action()
+{
+    QString text;
+    for (const QString& name : std::as_const(modLanguages::aLangList))
+        text += name + u'\n';
+    modLanguages::writeAndOpen(modLanguages::templateFolder() + QStringLiteral("/langs.txt"), text);
 }
 
 namespace {

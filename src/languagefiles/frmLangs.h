@@ -37,6 +37,11 @@ public:
     void cmdOK_Action();
     void cmdUpdates_Action();
     void cmdTrans_Action();
+    // "Make File": the English and the multi-language translation templates, then the
+    // web-translation page. No window is translated while the templates are made.
+    void PushButton1_Action();
+    // "List Langs": the offered language names, one a line, in "langs.txt".
+    void PushButton2_Action();
     void Event_Open();
     void Event_Close();
 

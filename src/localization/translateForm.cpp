@@ -1,5 +1,6 @@
 #include "localization/modLanguages.h"
 
+#include "localization/FormWalk.h"
 #include "startup/modTessaro.h"
 
 #include <QAbstractButton>
@@ -18,32 +19,20 @@ namespace modLanguages {
 
 namespace {
 
+using formwalk::controlKey;
+using formwalk::menuBarOf;
+using formwalk::menuName;
+
 // Outside menus a "&" in a translation must show as itself, not become a mnemonic.
 QString literalAmpersands(QString text)
 {
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
-QString controlKey(const QString& formKey, const QObject* control)
-{
-    QString key = formKey + u'_' + control->objectName();
-    const QVariant index = control->property("ctlIndex");
-    if (index.isValid() && index.toInt() > 0)
-        key += QString::number(index.toInt());
-    return key;
-}
-
-// Qt's own helper widgets (viewports, stacks inside tab panels) carry "qt_" names.
-bool isOwnControl(const QObject* o)
-{
-    const QString name = o->objectName();
-    return !name.isEmpty() && !name.startsWith(QStringLiteral("qt_"));
-}
-
 void translateControl(QWidget* control, const QString& formKey)
 {
     if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
-        const QString base = formKey + u'_' + control->objectName();
+        const QString base = controlKey(formKey, control);
         for (int i = 0; i < tabs->count(); ++i) {
             const QString text = getCaption(base + QString::number(i));
             if (!text.isEmpty())
@@ -52,9 +41,7 @@ void translateControl(QWidget* control, const QString& formKey)
         return;
     }
     if (auto* bar = qobject_cast<QToolBar*>(control)) {
-        for (QAction* a : bar->actions()) {
-            if (a->isSeparator() || a->objectName().isEmpty())
-                continue;
+        for (QAction* a : formwalk::toolbarButtons(bar)) {
             const QString text = getCaption(formKey + u'_' + a->objectName());
             if (!text.isEmpty())
                 a->setText(literalAmpersands(text));
@@ -81,20 +68,6 @@ void translateControl(QWidget* control, const QString& formKey)
     }
 }
 
-QMenuBar* menuBarOf(QWidget* w)
-{
-    if (auto* mw = qobject_cast<QMainWindow*>(w))
-        return qobject_cast<QMenuBar*>(mw->menuWidget());
-    return w->findChild<QMenuBar*>();
-}
-
-QString menuName(const QAction* menuAction)
-{
-    if (const QMenu* m = menuAction->menu(); m && !m->objectName().isEmpty())
-        return m->objectName();
-    return menuAction->objectName();
-}
-
 void translateMenuBar(QMenuBar* bar, const QString& formKey)
 {
     for (QAction* top : bar->actions()) {
@@ -108,9 +81,7 @@ void translateMenuBar(QMenuBar* bar, const QString& formKey)
                 menu->setTitle(text);
         }
         for (QAction* item : menu->actions()) {
-            if (item->isSeparator())
-                continue;
-            const QString itemName = item->menu() ? menuName(item) : item->objectName();
+            const QString itemName = formwalk::menuItemName(item);
             if (itemName.isEmpty())
                 continue;
             const QString text = getCaption(formKey + u'_' + itemName);
@@ -141,12 +112,7 @@ void translateForm(QWidget* w, const QString& formKey)
             w->setWindowTitle(title);
 
         // The controls as they stand when the walk starts, in creation order.
-        QList<QPointer<QWidget>> controls;
-        for (QWidget* c : w->findChildren<QWidget*>()) {
-            if (isOwnControl(c))
-                controls << c;
-        }
-        for (const QPointer<QWidget>& c : controls) {
+        for (const QPointer<QWidget>& c : formwalk::ownControls(w)) {
             if (c)
                 translateControl(c, formKey);
         }

@@ -69,11 +69,17 @@ frmSettings* frmSettings::existing()
     return s_instance;
 }
 
-frmSettings::frmSettings()
+std::unique_ptr<frmSettings> frmSettings::buildHidden()
+{
+    return std::unique_ptr<frmSettings>(new frmSettings(false));
+}
+
+frmSettings::frmSettings(bool open)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    s_instance = this;
+    if (open)
+        s_instance = this;
     // Closing ends the instance; the next use makes a fresh one.
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmSettings"));
@@ -86,7 +92,12 @@ frmSettings::frmSettings()
     }
     createControls();
     connectHandlers();
-    Event_Open();
+    if (open) {
+        Event_Open();
+    } else {
+        openingTexts();
+        setWindowTitle(captionText());
+    }
 }
 
 platform::PictureCanvas* frmSettings::imgBkg(int index) const
@@ -388,11 +399,22 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* e)
 
 // ------------------------------------------------------------------ opening and filling
 
-void frmSettings::Event_Open()
+void frmSettings::openingTexts()
 {
     Canvas1->setGeometry(Rectangle1->geometry());
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMSETTINGS"));
+}
+
+QString frmSettings::captionText()
+{
+    return modLanguages::getCaption(QStringLiteral("MSG_PREFS")) + QStringLiteral(" | ")
+        + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ") + modKidBrowser::currentUser();
+}
+
+void frmSettings::Event_Open()
+{
+    openingTexts();
     refreshUsers();
     refreshSettings();
 }
@@ -417,9 +439,7 @@ QString thumbnailCacheName(int n)
 void frmSettings::refreshSettings()
 {
     bLoadingSettings = true;
-    setWindowTitle(modLanguages::getCaption(QStringLiteral("MSG_PREFS")) + QStringLiteral(" | ")
-                   + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
-                   + modKidBrowser::currentUser());
+    setWindowTitle(captionText());
 
     if (!bLoadedSettings) {
         for (int i = 0; i < kImgBkgCount; ++i)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +32,9 @@ public:
     static frmSettings* instance();
     // The window when it is open, without creating it.
     static frmSettings* existing();
+    // Built hidden with the texts its opening sets and none of the opening's other effects (no
+    // fill, not the instance); the caller owns it. For collecting the window's texts.
+    static std::unique_ptr<frmSettings> buildHidden();
 
     // ---- window properties
     // Set while code fills controls; the guarded handlers then neither store nor rebuild.
@@ -167,7 +171,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    frmSettings();
+    explicit frmSettings(bool open = true);
+    void openingTexts();
+    // "Preferences | User: " and the current user, in the loaded language.
+    static QString captionText();
     void createControls();
     void createUsersTab(QWidget* page);
     void createPreferencesTab(QWidget* page);

@@ -54,6 +54,7 @@ QString setMessagesLocal()
         {"MSG_STARTED", "Started browsing"},
         {"MSG_DELETEALL", "Delete all websites?"},
         {"MSG_USERNAME", "That name is empty or already in use."},
+        {"MSG_FILENOTWRITTEN", "This file could not be written:"},
     };
     QString text;
     for (const auto& line : lines) {
