@@ -42,7 +42,7 @@ protected:
         bNoTrans = false;
         main = frmMain::instance();
         main->show();
-        ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isHomePage(main->HTMLViewer1->currentURL()); }, 60000));
+        ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isHomePage(main->HTMLViewer1->currentURL()); }));
     }
     void TearDown() override
     {
