@@ -5,7 +5,7 @@
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
-#include "sites/PictureCanvas.h"
+#include "platform/PictureCanvas.h"
 #include "sites/SiteFields.h"
 #include "sites/frmScreenshot.h"
 #include "sites/modGlobals.h"
@@ -114,7 +114,7 @@ void frmAdd::createControls()
 
     lblFiltering1 = label("lblFiltering1", "Preview:");
     lblFiltering1->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    Canvas1 = new PictureCanvas(this);
+    Canvas1 = new platform::PictureCanvas(this);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
     Canvas1->setFixedSize(kPreviewSize, kPreviewSize);
 
@@ -133,7 +133,7 @@ void frmAdd::createControls()
     cmdOK = button("cmdOK", "Ok");
     cmdCancel = button("cmdCancel", "Cancel");
 
-    CanvasBlank = new PictureCanvas(this);
+    CanvasBlank = new platform::PictureCanvas(this);
     CanvasBlank->setObjectName(QStringLiteral("CanvasBlank"));
     CanvasBlank->hide();
     txtBrowse = field("txtBrowse", QString());

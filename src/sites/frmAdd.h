@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
 class PictureCanvas;
+}
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -34,7 +36,7 @@ public:
     QLineEdit* txtImgURL = nullptr;
     QPushButton* cmdDownload = nullptr;
     QLabel* lblFiltering1 = nullptr;
-    PictureCanvas* Canvas1 = nullptr;
+    platform::PictureCanvas* Canvas1 = nullptr;
     QLabel* lblFiltering = nullptr;
     QCheckBox* chkAllow = nullptr;
     QGroupBox* grpFilters = nullptr;
@@ -46,7 +48,7 @@ public:
     QCheckBox* chkPopups = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
-    PictureCanvas* CanvasBlank = nullptr;   // hidden; its empty backdrop clears the preview
+    platform::PictureCanvas* CanvasBlank = nullptr;   // hidden; its empty backdrop clears the preview
     QLineEdit* txtBrowse = nullptr;         // hidden, disabled
 
     // The chosen site picture; null for none.

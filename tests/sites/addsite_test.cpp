@@ -2,7 +2,7 @@
 // source switches, a chosen picture file, and what OK writes, stores and refuses.
 #include "sites/sites_Fixture.h"
 
-#include "sites/PictureCanvas.h"
+#include "platform/PictureCanvas.h"
 #include "sites/frmAdd.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "kidmode/web/kidwin_WebFixture.h"
 
 #include "platform/HTMLViewer.h"
-#include "sites/PictureCanvas.h"
+#include "platform/PictureCanvas.h"
 #include "sites/frmAdd.h"
 #include "sites/frmScreenshot.h"
 
