@@ -69,11 +69,7 @@ protected:
     void SetUp() override
     {
         TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        modLanguages::aLangData.clear();
-        modLanguages::initMessages();
-        modVaultmere::setPrefsPath();
-        modVaultmere::createDatabase();
+        openFreshStore();
         resetEngineState();
         ASSERT_TRUE(m_res.isValid());
         Resources::setFolderOverride(m_res.path());

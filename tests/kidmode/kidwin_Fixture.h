@@ -23,11 +23,7 @@ protected:
     void SetUp() override
     {
         TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        modLanguages::aLangData.clear();
-        modLanguages::initMessages();
-        modVaultmere::setPrefsPath();
-        modVaultmere::createDatabase();
+        openFreshStore();
         resetKidState();
         seams = std::make_unique<SeamRecorder>();
         now = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));

@@ -25,11 +25,7 @@ protected:
         TempDataHome::SetUp();
         Resources::setFolderOverride(QString());
         Resources::clearCache();
-        modDoTessaro::doTessaro();
-        modLanguages::aLangData.clear();
-        modLanguages::initMessages();
-        modVaultmere::setPrefsPath();
-        modVaultmere::createDatabase();
+        openFreshStore();
         modKidBrowser::aClsWebsites.clear();
         modDefaults::strDefaultWebsites = modDefaults::defaultWebsites();
         seams = std::make_unique<SeamRecorder>();

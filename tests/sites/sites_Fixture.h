@@ -27,11 +27,7 @@ protected:
     void SetUp() override
     {
         TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        modLanguages::aLangData.clear();
-        modLanguages::initMessages();
-        modVaultmere::setPrefsPath();
-        modVaultmere::createDatabase();
+        openFreshStore();
         modDefaults::strDefaultWebsites = modDefaults::defaultWebsites();
         resetSiteState();
         seams = std::make_unique<SeamRecorder>();

@@ -1,5 +1,9 @@
 #include "TempDataHome.h"
 
+#include "localization/modLanguages.h"
+#include "startup/modTessaro.h"
+#include "startup/modVaultmere.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,4 +38,13 @@ QString TempDataHome::writeDataFile(const QString& relPath, const QByteArray& by
         return {};
     f.write(bytes);
     return path;
+}
+
+void TempDataHome::openFreshStore()
+{
+    modDoTessaro::doTessaro();
+    modLanguages::aLangData.clear();
+    modLanguages::initMessages();
+    modVaultmere::setPrefsPath();
+    modVaultmere::createDatabase();
 }

@@ -16,6 +16,8 @@ protected:
     QString dataHome() const { return m_dir.path(); }
     // <XDG_DATA_HOME>/Wimblo, the program's data folder (not created here).
     QString dataFolder() const;
+    // The program's identity, the built-in messages and a new preference store in the data folder.
+    static void openFreshStore();
     // Writes a file below the data folder (creating folders) and returns its path.
     QString writeDataFile(const QString& relPath, const QByteArray& bytes) const;
 
