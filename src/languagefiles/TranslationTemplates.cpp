@@ -232,13 +232,6 @@ void LaunchTransWindows()
 
 namespace {
 
-// Collected only while open: building them hidden is not yet possible.
-template <class W>
-TemplateWindow openWindowOf(const char* key)
-{
-    return {QString::fromLatin1(key), [] { return static_cast<QWidget*>(W::existing()); }, nullptr};
-}
-
 template <class W>
 TemplateWindow windowOf(const char* key)
 {
@@ -251,15 +244,14 @@ TemplateWindow windowOf(const char* key)
 QList<TemplateWindow> templateWindows()
 {
     return {
-        // The main window is open whenever the language window can be reached.
-        openWindowOf<frmMain>("FRMMAIN"),
-        openWindowOf<frmAdd>("FRMADD"),
+        windowOf<frmMain>("FRMMAIN"),
+        windowOf<frmAdd>("FRMADD"),
         windowOf<frmBrowser>("FRMBROWSER"),
         windowOf<frmNewBrowser>("FRMNEWBROWSER"),
         windowOf<frmPass>("FRMPASS"),
-        openWindowOf<frmScreenshot>("FRMSCREENSHOT"),
+        windowOf<frmScreenshot>("FRMSCREENSHOT"),
         windowOf<frmSettings>("FRMSETTINGS"),
-        openWindowOf<frmSites>("FRMSITES"),
+        windowOf<frmSites>("FRMSITES"),
     };
 }
 

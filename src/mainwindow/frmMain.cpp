@@ -115,14 +115,24 @@ frmMain* frmMain::existing()
     return s_instance;
 }
 
-frmMain::frmMain()
+std::unique_ptr<frmMain> frmMain::buildHidden()
 {
-    s_instance = this;
+    return std::unique_ptr<frmMain>(new frmMain(false));
+}
+
+frmMain::frmMain(bool open) : m_open(open)
+{
+    if (open)
+        s_instance = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Untitled"));
     createControls();
-    AddMenuHandlers();
-    Event_Open();
+    if (open) {
+        AddMenuHandlers();
+        Event_Open();
+    } else {
+        openingTexts();
+    }
 }
 
 void frmMain::createControls()
@@ -181,7 +191,8 @@ void frmMain::createControls()
     timKiosk->setObjectName(QStringLiteral("timKiosk"));
     timKiosk->setInterval(500);
 
-    MenuBar1 = ::MenuBar1::instance();
+    // The shared bar goes with the window that shows it: one never opened takes a bar of its own.
+    MenuBar1 = m_open ? ::MenuBar1::instance() : new ::MenuBar1(this);
     setMenuBar(MenuBar1);
 
     m_resizeSettle = new QTimer(this);
@@ -278,6 +289,20 @@ void frmMain::handleFormOpen()
     modUsefulFunctions::SizeFormLoad(this, key);
 }
 
+void frmMain::openingTexts()
+{
+    const QString key = QStringLiteral("FRMMAIN");
+    modIcons::changeFormIcons(this, key);
+    modLanguages::translateForm(this, key);
+    modUsefulFunctions::AdjustButtons(this);
+    modMainForm::Controls c;
+    c.window = this;
+    c.tbMain = tbMain;
+    modMainForm::setMainFormTexts(c);
+    // The home page's build leaves this title on the opened window.
+    setCaption();
+}
+
 void frmMain::Event_Close()
 {
     modProgramSpecific::eventFormUnload();
@@ -285,7 +310,9 @@ void frmMain::Event_Close()
 
 void frmMain::closeEvent(QCloseEvent* e)
 {
-    Event_Close();
+    // Only the opened window's closing ends the program.
+    if (m_open)
+        Event_Close();
     e->accept();
 }
 
@@ -298,7 +325,7 @@ void frmMain::resizeEvent(QResizeEvent* e)
 void frmMain::Event_Resized()
 {
     // Rebuilding at every step of a live resize would reload the page over and over.
-    if (m_resizeSettle)
+    if (m_open && m_resizeSettle)
         m_resizeSettle->start();
 }
 

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 class MenuBar1;
 class Toolbar1;
 class QAction;
@@ -28,6 +30,10 @@ public:
     static frmMain* instance();
     // The window when it exists, without creating it.
     static frmMain* existing();
+    // Built hidden with the texts its opening sets and none of the opening's other effects (no
+    // page load, no Kid Mode, no timers, nothing stored); never the instance, with a menu bar of
+    // its own.
+    static std::unique_ptr<frmMain> buildHidden();
 
     // ---- controls (objectName = member name)
     QLabel* txtStatus = nullptr;        // status line
@@ -99,9 +105,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    frmMain();
+    explicit frmMain(bool open = true);
     void createControls();
     void Event_Open();
+    // The texts of the opening alone, for a window that is not opened.
+    void openingTexts();
     void handleFormOpen();
     void Event_Close();
     void Event_Resized();
@@ -109,6 +117,7 @@ private:
     // The key is the shortcut of a menu command outside the Edit menu.
     bool isMenuCommandKey(const QKeyEvent* e) const;
 
+    const bool m_open;
     QTimer* m_resizeSettle = nullptr;
     QString m_viewerStatus;  // the viewer's last status text
     static inline QPointer<frmMain> s_instance;

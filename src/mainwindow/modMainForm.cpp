@@ -83,19 +83,22 @@ void openWebAddress(const QString& address)
 
 } // namespace
 
-void initMainForm(const Controls& c)
+namespace {
+
+QString withTrailingComma(QString list)
 {
-    controls = c;
-    wireBanner(c);
+    if (!list.endsWith(QLatin1Char(',')))
+        list += QLatin1Char(',');
+    return list;
+}
+
+} // namespace
+
+void setMainFormTexts(const Controls& c)
+{
     QWidget* window = c.window;
 
-    // 1. The frame's designed place, which the banner placement starts from.
-    if (c.Frame1) {
-        modBanner::iOrigTop = c.Frame1->y();
-        modBanner::iOrigLeft = c.Frame1->x();
-    }
-
-    // 2. Title.
+    // Title.
     if (window) {
         if (modTessaro::rbProgramTitle.isEmpty())
             window->setWindowTitle(modTessaro::rbProgName);
@@ -105,7 +108,7 @@ void initMainForm(const Controls& c)
             window->setWindowTitle(modTessaro::rbProgramTitle);
     }
 
-    // 3. The website button: the product website's caption, or gone when there is none.
+    // The website button: the product website's caption, or gone when there is none.
     QIcon websiteIcon;
     if (window) {
         for (QToolBar* bar : window->findChildren<QToolBar*>()) {
@@ -121,23 +124,38 @@ void initMainForm(const Controls& c)
         }
     }
 
-    // 4. One button per extra website of the identity.
+    // One button per extra website of the identity.
+    if (c.tbMain && !modTessaro::rbSecondaryWebsites.isEmpty() && !modTessaro::rbSecondaryURLs.isEmpty()) {
+        const QStringList captions = withTrailingComma(modTessaro::rbSecondaryWebsites).split(QLatin1Char(','));
+        for (int k = 0; k < captions.size() - 1; ++k) {
+            auto* button = new QAction(c.tbMain);
+            button->setText(captions.at(k).trimmed());
+            button->setObjectName(QStringLiteral("tbWebsite") + QString::number(k));
+            button->setIcon(websiteIcon);
+            c.tbMain->addAction(button);
+        }
+    }
+}
+
+void initMainForm(const Controls& c)
+{
+    controls = c;
+    wireBanner(c);
+
+    // 1. The frame's designed place, which the banner placement starts from.
+    if (c.Frame1) {
+        modBanner::iOrigTop = c.Frame1->y();
+        modBanner::iOrigLeft = c.Frame1->x();
+    }
+
+    // 2. to 4. Title and website buttons.
+    setMainFormTexts(c);
+    // The extra websites' lists, which their buttons' clicks read.
     if (!modTessaro::rbSecondaryWebsites.isEmpty() && !modTessaro::rbSecondaryURLs.isEmpty()) {
-        if (!modTessaro::rbSecondaryWebsites.endsWith(QLatin1Char(',')))
-            modTessaro::rbSecondaryWebsites += QLatin1Char(',');
-        if (!modTessaro::rbSecondaryURLs.endsWith(QLatin1Char(',')))
-            modTessaro::rbSecondaryURLs += QLatin1Char(',');
+        modTessaro::rbSecondaryWebsites = withTrailingComma(modTessaro::rbSecondaryWebsites);
+        modTessaro::rbSecondaryURLs = withTrailingComma(modTessaro::rbSecondaryURLs);
         modTessaro::rbAWebCaptions = modTessaro::rbSecondaryWebsites.split(QLatin1Char(','));
         modTessaro::rbAWebUrls = modTessaro::rbSecondaryURLs.split(QLatin1Char(','));
-        if (c.tbMain) {
-            for (int k = 0; k < modTessaro::rbAWebCaptions.size() - 1; ++k) {
-                auto* button = new QAction(c.tbMain);
-                button->setText(modTessaro::rbAWebCaptions.at(k).trimmed());
-                button->setObjectName(QStringLiteral("tbWebsite") + QString::number(k));
-                button->setIcon(websiteIcon);
-                c.tbMain->addAction(button);
-            }
-        }
     }
 
     // 5. Banner.
@@ -161,7 +179,7 @@ void initMainForm(const Controls& c)
     // 6. Status line beside the social-network icons.
     const int icons = modSocial::arrangeSocialIcons();
     if (QWidget* status = c.txtStatus) {
-        QWidget* area = status->parentWidget() ? status->parentWidget() : window;
+        QWidget* area = status->parentWidget() ? status->parentWidget() : c.window.data();
         const int left = 22 * icons + 22;
         const int width = (area ? area->width() : status->width()) - left - 4;
         status->setGeometry(left, status->y(), width, status->height());

@@ -33,6 +33,9 @@ inline Controls controls;
 // Fits the main window to the program identity: title, website buttons, banner, status line,
 // File menu.
 void initMainForm(const Controls& c);
+// Only the texts initMainForm sets: the title and the toolbar's website buttons. Keeps nothing
+// and changes nothing outside c's controls.
+void setMainFormTexts(const Controls& c);
 // Hides the menu bar's File menu where the platform shows Preferences and Quit elsewhere (macOS);
 // elsewhere the File menu is the only way to them and stays.
 void hideFileMenu();

@@ -50,16 +50,27 @@ frmAdd* frmAdd::instance()
     return s_instance;
 }
 
-frmAdd::frmAdd()
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                           | Qt::WindowCloseButtonHint)
+std::unique_ptr<frmAdd> frmAdd::buildHidden()
 {
-    s_instance = this;
-    setAttribute(Qt::WA_DeleteOnClose);
+    return std::unique_ptr<frmAdd>(new frmAdd(false));
+}
+
+frmAdd::frmAdd(bool open)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                           | Qt::WindowCloseButtonHint),
+      m_open(open)
+{
+    if (open) {
+        s_instance = this;
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("Add a website"));
     createControls();
-    Event_Open();
+    if (open)
+        Event_Open();
+    else
+        openingTexts();
 }
 
 void frmAdd::createControls()
@@ -200,10 +211,15 @@ void frmAdd::createControls()
     connect(cmdCancel, &QPushButton::clicked, this, &frmAdd::cmdCancel_Action);
 }
 
-void frmAdd::Event_Open()
+void frmAdd::openingTexts()
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMADD"));
+}
+
+void frmAdd::Event_Open()
+{
+    openingTexts();
     // The designed size, or more where a translation needs it; never resizable.
     setFixedSize(QSize(600, 558).expandedTo(sizeHint()));
     updateForm();
@@ -416,8 +432,8 @@ void frmAdd::cmdCancel_Action()
 
 void frmAdd::closeEvent(QCloseEvent* e)
 {
-    // A capture started here ends with this window.
-    if (frmScreenshot* capture = frmScreenshot::existing())
+    // A capture started here ends with this window; one never opened started none.
+    if (frmScreenshot* capture = m_open ? frmScreenshot::existing() : nullptr)
         capture->close();
     if (s_instance == this)
         s_instance.clear();   // the next use opens a new window, even before this one is deleted

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 namespace platform {
 class PictureCanvas;
 }
@@ -23,6 +25,9 @@ public:
     static frmAdd* instance();
     // The window when it exists, without creating it.
     static frmAdd* existing() { return s_instance; }
+    // Built hidden with the texts its opening sets and none of the opening's other effects;
+    // never the instance, and its end closes no other window.
+    static std::unique_ptr<frmAdd> buildHidden();
 
     // ---- controls (objectName = member name; rbIcon members carry ctlIndex)
     QLabel* lblName = nullptr;
@@ -80,10 +85,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    frmAdd();
+    explicit frmAdd(bool open = true);
     void createControls();
     void Event_Open();
+    void openingTexts();
     void captureEnded(bool delivered);
 
+    const bool m_open;
     static inline QPointer<frmAdd> s_instance;
 };

@@ -24,12 +24,21 @@ frmScreenshot* frmScreenshot::instance()
     return s_instance;
 }
 
-frmScreenshot::frmScreenshot()
+std::unique_ptr<frmScreenshot> frmScreenshot::buildHidden()
+{
+    return std::unique_ptr<frmScreenshot>(new frmScreenshot(false));
+}
+
+frmScreenshot::frmScreenshot(bool open)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowCloseButtonHint)
 {
-    s_instance = this;
-    setAttribute(Qt::WA_DeleteOnClose);
+    if (open) {
+        s_instance = this;
+        setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        m_ended = true;   // a window never opened hands nothing over, not even a failed capture
+    }
     setObjectName(QStringLiteral("frmScreenshot"));
     setMinimumSize(300, 340);
     setMaximumSize(32000, 32000);

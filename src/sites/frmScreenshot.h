@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QPushButton;
 class QTimer;
 
@@ -20,6 +22,10 @@ public:
     static frmScreenshot* instance();
     // The window when it exists, without creating it.
     static frmScreenshot* existing() { return s_instance; }
+    // Built hidden with the texts its opening sets; never the instance, loads nothing, counts
+    // nothing down and ends no capture.
+    static std::unique_ptr<frmScreenshot> buildHidden();
+    ~frmScreenshot() override;
 
     QPushButton* cmdScreenshot = nullptr;
     platform::HTMLViewer* HTMLViewer1 = nullptr;
@@ -46,8 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    frmScreenshot();
-    ~frmScreenshot() override;
+    explicit frmScreenshot(bool open = true);
     void Event_Open();
     void endCapture();
 

@@ -86,12 +86,19 @@ frmSites* frmSites::instance()
     return s_instance;
 }
 
-frmSites::frmSites()
+std::unique_ptr<frmSites> frmSites::buildHidden()
+{
+    return std::unique_ptr<frmSites>(new frmSites(false));
+}
+
+frmSites::frmSites(bool open)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    s_instance = this;
-    setAttribute(Qt::WA_DeleteOnClose);
+    if (open) {
+        s_instance = this;
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
     setObjectName(QStringLiteral("frmSites"));
     setWindowTitle(QStringLiteral("Manage Sites"));
     setMinimumSize(750, 200);
@@ -99,7 +106,10 @@ frmSites::frmSites()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     createControls();
-    Event_Open();
+    if (open)
+        Event_Open();
+    else
+        openingTexts();
 }
 
 void frmSites::createControls()
@@ -194,7 +204,7 @@ void frmSites::createControls()
     connect(cmdCancel, &QPushButton::clicked, this, &frmSites::cmdCancel_Action);
 }
 
-void frmSites::Event_Open()
+void frmSites::openingTexts()
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMSITES"));
@@ -202,6 +212,11 @@ void frmSites::Event_Open()
     setWindowTitle(getCaption(QStringLiteral("MSG_SITES")) + QStringLiteral(" | ") + getCaption(QStringLiteral("MSG_USER"))
                    + QStringLiteral(": ") + m_user);
     InitColumns();
+}
+
+void frmSites::Event_Open()
+{
+    openingTexts();
     // The stored list, not the loaded one: a site whose picture did not load is still a site.
     m_known = modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
     for (const auto& entry : modKidBrowser::parseSiteList(m_known))

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -20,6 +22,9 @@ public:
     // The single instance, created (and opened) on first use.
     static frmSites* instance();
     static frmSites* existing() { return s_instance; }
+    // Built hidden with the texts its opening sets; never the instance, and it reads no site
+    // list (so it never stores one).
+    static std::unique_ptr<frmSites> buildHidden();
 
     // ---- controls (objectName = member name; rbTrue members carry ctlIndex)
     QTreeWidget* lstWebsites = nullptr;
@@ -71,9 +76,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    frmSites();
+    explicit frmSites(bool open = true);
     void createControls();
     void Event_Open();
+    void openingTexts();
     void fitColumns();
     void hidePanel();
     void appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven);
