@@ -74,6 +74,17 @@ protected:
         const QWidgetList list = QApplication::topLevelWidgets();
         return QSet<QWidget*>(list.begin(), list.end());
     }
+    // The windows' first lines in the template's order (the pop-up shows none).
+    static void expectWindowsInOrder(const QString& english)
+    {
+        qsizetype last = -1;
+        for (const char* key : {"<FRMMAIN_", "<FRMADD_", "<FRMBROWSER_", "<FRMPASS_", "<FRMSCREENSHOT_", "<FRMSETTINGS_",
+                                "<FRMSITES_"}) {
+            const qsizetype at = english.indexOf(QLatin1String(key));
+            EXPECT_GT(at, last) << key;
+            last = at;
+        }
+    }
     static QStringList visibleNames()
     {
         QStringList names;
@@ -194,13 +205,7 @@ TEST_F(TemplateWindows, MakeFileWritesBothTemplatesAndLeavesTheScreenAsItWas)
         "<LANGUAGE_GROUP xml:lang=\"en\">\n<LANGUAGE_NAME>English</LANGUAGE_NAME>\n<TRANSLATION_ITEMS>\n<FRMMAIN_")));
     EXPECT_TRUE(english.endsWith(modProgramSpecific::setMessagesLocal() + QStringLiteral("</TRANSLATION_ITEMS>\n</LANGUAGE_GROUP>\n")));
     EXPECT_TRUE(english.contains(QStringLiteral("\n<FRMSETTINGS_CAPTION>Open  changed</FRMSETTINGS_CAPTION>\n")));
-    qsizetype last = -1;
-    for (const char* key : {"<FRMMAIN_", "<FRMADD_", "<FRMBROWSER_", "<FRMPASS_", "<FRMSCREENSHOT_", "<FRMSETTINGS_",
-                            "<FRMSITES_"}) {
-        const qsizetype at = english.indexOf(QLatin1String(key));
-        EXPECT_GT(at, last) << key;
-        last = at;
-    }
+    expectWindowsInOrder(english);
     const QByteArray multi = readBytes(folder + QStringLiteral("/Localization.txt"));
     EXPECT_TRUE(multi.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML_DIZ_INFO>\n"));
     EXPECT_EQ(multi.count("<TRANSLATION_ITEMS>\n\n</TRANSLATION_ITEMS>\n"), 12);
@@ -304,11 +309,5 @@ TEST_F(TemplateWindowsClosed, MakeFileBuildsClosedWindowsHiddenAndLeavesNoTrace)
                              "<FRMSITES_CAPTION>Manage Websites | User: Default</FRMSITES_CAPTION>\n",
                              "<FRMSITES_CMDDEFAULTS>Restore Defaults</FRMSITES_CMDDEFAULTS>\n"})
         EXPECT_TRUE(english.contains(QLatin1String(line))) << line;
-    qsizetype last = -1;
-    for (const char* key : {"<FRMMAIN_", "<FRMADD_", "<FRMBROWSER_", "<FRMPASS_", "<FRMSCREENSHOT_", "<FRMSETTINGS_",
-                            "<FRMSITES_"}) {
-        const qsizetype at = english.indexOf(QLatin1String(key));
-        EXPECT_GT(at, last) << key;
-        last = at;
-    }
+    expectWindowsInOrder(english);
 }
