@@ -199,8 +199,9 @@ void frmMain::createControls()
     m_resizeSettle->setSingleShot(true);
     m_resizeSettle->setInterval(kResizeSettleMs);
     connect(m_resizeSettle, &QTimer::timeout, this, [this] {
-        // Only while the generated home page itself is shown: its columns follow the width.
-        if (modKidBrowser::isHomePage(HTMLViewer1->currentURL()))
+        // Only while the generated home page itself is shown: its columns follow the width. A
+        // hidden window (Kid Mode runs) must not rewrite the page file the child's window shows.
+        if (isVisible() && modKidBrowser::isHomePage(HTMLViewer1->currentURL()))
             modKidBrowser::MakeHomePage(HTMLViewer1);
     });
 

@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -473,6 +475,17 @@ TEST_F(MainwinWindow, ResizeRebuildsTheHomePageOnceSettledAndOnlyWhileShown)
     kidwinSettle(frmMain::kResizeSettleMs + kAbsentMs);
     EXPECT_EQ(begun.size(), 1);
     EXPECT_TRUE(modKidBrowser::isHomePage(begun.first()));
+
+    // Hidden before it rests, as when Kid Mode begins: the child's page file is left alone.
+    begun.clear();
+    const QString page = dataFolder() + QStringLiteral("/kbhomepage.html");
+    const QDateTime written = QFileInfo(page).lastModified();
+    main->resize(780, 600);
+    main->hide();
+    kidwinSettle(frmMain::kResizeSettleMs + kAbsentMs);
+    EXPECT_TRUE(begun.isEmpty());
+    EXPECT_EQ(QFileInfo(page).lastModified(), written);
+    main->show();
 
     // On another page a resize changes nothing.
     load(kGood);
