@@ -17,11 +17,7 @@ protected:
     void SetUp() override
     {
         TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        modLanguages::setMessages();
-        modLanguages::aLangData.clear();
-        modVaultmere::setDBPaths();
-        modVaultmere::createDatabase();
+        openFreshStore();
         modUsefulFunctions::loadProxyPassword();
     }
     void TearDown() override

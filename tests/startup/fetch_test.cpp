@@ -59,10 +59,7 @@ protected:
             m_savedEnv.append({v, qgetenv(v)});
             qunsetenv(v);
         }
-        modDoTessaro::doTessaro();
-        modLanguages::setMessages();
-        modVaultmere::setDBPaths();
-        modVaultmere::createDatabase();
+        openFreshStore();
         // Hops: /hop/N redirects to /hop/N-1 until /hop/0, which answers.
         server.fallback([this](const HttpRequest& req) {
             if (req.path.startsWith("/hop/")) {

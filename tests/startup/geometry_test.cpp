@@ -26,10 +26,7 @@ protected:
     void SetUp() override
     {
         TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        modLanguages::setMessages();
-        modVaultmere::setDBPaths();
-        modVaultmere::createDatabase();
+        openFreshStore();
     }
 
     QString key(const QString& suffix) const { return modTessaro::rbProgName + "FRMTEST" + suffix; }

@@ -63,10 +63,7 @@ protected:
     void SetUp() override
     {
         TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        modLanguages::setMessages();
-        modVaultmere::setDBPaths();
-        modVaultmere::createDatabase();
+        openFreshStore();
         loadProxyPassword();
     }
     void TearDown() override

@@ -50,11 +50,7 @@ protected:
     {
         TempDataHome::SetUp();
         deleteStartupWindows();
-        modDoTessaro::doTessaro();
-        modLanguages::setMessages();
-        modLanguages::aLangData.clear();
-        modVaultmere::setDBPaths();
-        modVaultmere::createDatabase();
+        openFreshStore();
         App::quitHook = [this](int code) { quits.append(code); };
     }
     void TearDown() override
