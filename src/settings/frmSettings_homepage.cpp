@@ -193,18 +193,8 @@ void frmSettings::loadBKG(int index)
 
 void frmSettings::cmdBrowse_Action()
 {
-    platform::OpenFileRequest request;
-    request.prompt = caption("MSG_SELECT") + QLatin1Char(' ') + caption("MSG_IMAGE") + QLatin1Char(':');
-    request.actionLabel = caption("MSG_OPEN") + QLatin1Char(' ') + caption("MSG_IMAGE");
-    request.cancelLabel = caption("MSG_CANCEL");
-    request.title = request.actionLabel;
-    if (!modGlobals::lastFolder.isEmpty() && QFileInfo(modGlobals::lastFolder).isDir())
-        request.initialFolder = modGlobals::lastFolder;
-
-    const QString chosen = platform::chooseOpenFile(request, this);
+    const QString chosen = modUsefulFunctions::choosePictureFile(this);
     if (!chosen.isEmpty()) {
-        const QFileInfo info(chosen);
-        modGlobals::lastFolder = info.absolutePath();
         const QString folder = modUsefulFunctions::getProgramFolder();
         if (!folder.isEmpty()) {
             const QString target = folder + QLatin1Char('/') + ownPictureName(folder);

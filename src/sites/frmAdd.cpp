@@ -335,17 +335,9 @@ void frmAdd::captureEnded(bool delivered)
 
 void frmAdd::cmdBrowse_Action()
 {
-    platform::OpenFileRequest request;
-    request.prompt = caption("MSG_SELECT") + QLatin1Char(' ') + caption("MSG_IMAGE") + QLatin1Char(':');
-    request.actionLabel = caption("MSG_OPEN") + QLatin1Char(' ') + caption("MSG_IMAGE");
-    request.cancelLabel = caption("MSG_CANCEL");
-    request.title = request.actionLabel;
-    if (!modGlobals::lastFolder.isEmpty())
-        request.initialFolder = modGlobals::lastFolder;
-    const QString file = platform::chooseOpenFile(request, this);
+    const QString file = modUsefulFunctions::choosePictureFile(this);
     if (file.isEmpty())
         return;
-    modGlobals::lastFolder = QFileInfo(file).absolutePath();
     pThumb = modUsefulFunctions::readPictureFile(file);
     updatePreviewThumb();
 }

@@ -2,7 +2,10 @@
 // live in their own files.
 #include "startup/modUsefulFunctions.h"
 
+#include "localization/modLanguages.h"
+#include "platform/Seams.h"
 #include "platform/WriteAtomic.h"
+#include "sites/modGlobals.h"
 #include "startup/modTessaro.h"
 
 #include <QDir>
@@ -285,6 +288,22 @@ QImage readPictureBytes(const QByteArray& bytes)
         return {};
     QImageReader reader(&buffer);
     return readLimited(reader);
+}
+
+QString choosePictureFile(QWidget* parent)
+{
+    auto caption = [](const char* key) { return modLanguages::getCaption(QLatin1String(key)); };
+    platform::OpenFileRequest request;
+    request.prompt = caption("MSG_SELECT") + QLatin1Char(' ') + caption("MSG_IMAGE") + QLatin1Char(':');
+    request.actionLabel = caption("MSG_OPEN") + QLatin1Char(' ') + caption("MSG_IMAGE");
+    request.cancelLabel = caption("MSG_CANCEL");
+    request.title = request.actionLabel;
+    if (!modGlobals::lastFolder.isEmpty() && QFileInfo(modGlobals::lastFolder).isDir())
+        request.initialFolder = modGlobals::lastFolder;
+    const QString chosen = platform::chooseOpenFile(request, parent);
+    if (!chosen.isEmpty())
+        modGlobals::lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 QImage StringToPicture(const QByteArray& data, const QString& fileName)

@@ -47,6 +47,9 @@ QImage StringToPicture(const QByteArray& data, const QString& fileName);
 constexpr int kPictureDecodeLimitMiB = 128;
 QImage readPictureFile(const QString& path);
 QImage readPictureBytes(const QByteArray& bytes);
+// Asks for a picture file, starting in the folder of the last one chosen, which it then
+// remembers; "" when cancelled.
+QString choosePictureFile(QWidget* parent);
 
 // --- web fetch (blocking) ---
 // Largest answer a fetch takes: a text and a picture. A larger one is a connection error.
