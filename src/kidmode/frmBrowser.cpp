@@ -174,7 +174,6 @@ void frmBrowser::Event_Open()
     // Cover the whole screen even where no window manager honours the full-screen state.
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->geometry());
-    showMaximized();
     showFullScreen();
     // Full screen shows no window toolbar; the picture buttons give the same commands.
     Toolbar21->setVisible(false);
@@ -205,6 +204,21 @@ void frmBrowser::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     layoutControls();
+}
+
+void frmBrowser::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // Full screen holds for the stay, kiosk lock or not: a manager that drops the state (as it
+    // may when the viewer's first page makes Qt create the native window again) or a request
+    // from outside to maximise or restore is undone. Minimising is the kiosk lock's to refuse.
+    const auto leftFullScreen = [this] { return !(windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized)); };
+    if (e->type() == QEvent::WindowStateChange && m_viewerPlaced && !m_closing && leftFullScreen()) {
+        QTimer::singleShot(0, this, [this, leftFullScreen] {
+            if (!m_closing && leftFullScreen())
+                showFullScreen();
+        });
+    }
 }
 
 void frmBrowser::closeEvent(QCloseEvent* e)

@@ -67,6 +67,7 @@ public:
     void Timer1_Action();
 
 protected:
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;

@@ -12,32 +12,91 @@ namespace platform {
 
 namespace {
 
-// Refuses close and minimize on the locked window, and keeps the keyboard grab on whichever of
-// the program's own windows is active (a pop-up or a message box above the locked window).
+// Sets the stay-on-top hint of a window. One on screen keeps its native window: QWidget's own
+// setter unmaps and maps it again, and under a window manager that map races the manager's
+// clearing of the withdrawn window's state, which lost the full-screen state to it.
+void setStaysOnTop(QWidget* w, bool on)
+{
+    Qt::WindowFlags flags = w->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (flags == w->windowFlags())
+        return;
+    QWindow* handle = w->windowHandle();
+    if (!handle) {
+        w->setWindowFlags(flags);
+        return;
+    }
+    w->overrideWindowFlags(flags);
+    handle->setFlags(flags);
+}
+
+// Refuses close on the locked window and undoes any change of its state made from outside
+// (minimize, maximize, leaving full screen), brings it back when another program's window takes
+// the focus, keeps the program's own windows opened above it, and keeps the keyboard grab on
+// whichever of them is active (a pop-up or a message box above the locked window).
 class LockGuard : public QObject {
 public:
     QPointer<QWidget> window;
     QPointer<QWindow> grabbed;
     bool grabKeyboard = false;
     bool wasOnTop = false;
+    bool restoring = false;
     QMetaObject::Connection focusConn;
+    // Windows of the program this lock made stay on top.
+    QList<QPointer<QWidget>> raised;
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
-        if (obj != window)
+        if (obj == window) {
+            if (ev->type() == QEvent::Close) {
+                ev->ignore();
+                return true;
+            }
+            if (ev->type() == QEvent::WindowStateChange
+                && (window->windowState() & ~Qt::WindowActive) != Qt::WindowFullScreen)
+                restoreSoon();
             return false;
-        if (ev->type() == QEvent::Close) {
-            ev->ignore();
-            return true;
         }
-        if (ev->type() == QEvent::WindowStateChange && window->isMinimized()) {
-            QPointer<QWidget> w = window;
-            QTimer::singleShot(0, w, [w] {
-                if (w)
-                    w->showFullScreen();
-            });
-        }
+        if (ev->type() == QEvent::Show && obj->isWidgetType())
+            keepAbove(static_cast<QWidget*>(obj));
         return false;
+    }
+
+    // After the event that reported the change: a state set inside its own notification is lost.
+    void restoreSoon()
+    {
+        if (restoring)
+            return;
+        restoring = true;
+        QTimer::singleShot(0, this, [this] {
+            restoring = false;
+            restore();
+        });
+    }
+
+    void restore()
+    {
+        if (!window)
+            return;
+        window->showFullScreen();
+        window->raise();
+        // The window of the program that had the focus last gets it back (a pop-up above the
+        // locked window stays in use).
+        QWindow* focus = grabbed && grabbed->isVisible() ? grabbed.data() : window->windowHandle();
+        if (focus)
+            focus->requestActivate();
+    }
+
+    // A window of the program shown while the lock holds stays on top as the locked window does,
+    // or the manager keeps it under it (a pop-up of the locked window already asks for that).
+    // Set before the window is mapped, so that the manager reads it with the window.
+    void keepAbove(QWidget* w)
+    {
+        if (!window || w == window || !w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip
+            || w->windowType() == Qt::Desktop || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return;
+        setStaysOnTop(w, true);
+        raised << w;
     }
 
     bool grab(QWindow* target)
@@ -78,16 +137,20 @@ int KioskLock::lock(QWidget* window)
         guard->window = window;
         guard->grabKeyboard = canGrabKeyboard();
         guard->wasOnTop = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        window->installEventFilter(guard);
+        qApp->installEventFilter(guard);
         guard->focusConn = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, guard, [](QWindow* w) {
-            // Only windows of this program become the grab window; focus lost to nothing keeps it.
-            if (guard && w)
+            if (!guard)
+                return;
+            // Only windows of this program become the grab window. Qt reports the focus gone
+            // only once no window of the program took it over: another program's window took it.
+            if (w)
                 guard->grab(w);
+            else
+                guard->restoreSoon();
         });
     }
-    if (!guard->wasOnTop) {
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
+    if (!guard->wasOnTop)
+        setStaysOnTop(window, true);
     window->showFullScreen();
     window->raise();
     window->activateWindow();
@@ -113,18 +176,13 @@ int KioskLock::release()
     guard = nullptr;
     g->ungrab();
     QObject::disconnect(g->focusConn);
-    if (g->window) {
-        g->window->removeEventFilter(g);
-        if (!g->wasOnTop && g->window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-            const bool visible = g->window->isVisible();
-            const Qt::WindowStates state = g->window->windowState();
-            g->window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-            if (visible) {
-                g->window->setWindowState(state);
-                g->window->show();
-            }
-        }
+    qApp->removeEventFilter(g);
+    for (const QPointer<QWidget>& w : std::as_const(g->raised)) {
+        if (w)
+            setStaysOnTop(w, false);
     }
+    if (g->window && !g->wasOnTop)
+        setStaysOnTop(g->window, false);
     delete g;
     return Ok;
 }
