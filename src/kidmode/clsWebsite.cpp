@@ -2,7 +2,26 @@
 
 #include "startup/modUsefulFunctions.h"
 
+#include <QFileInfo>
 #include <QHash>
+
+namespace {
+// Regular files only: opening a pipe or a device as a picture could wait forever.
+QImage pictureFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile() ? QImage(path) : QImage();
+}
+} // namespace
+
+QImage clsWebsite::Screenshot() const
+{
+    return pictureFile(ScreenShotLocalPath);
+}
+
+QImage clsWebsite::ScreenshotResize() const
+{
+    return pictureFile(ResizeFile);
+}
 
 const clsWebsite::UrlParts& clsWebsite::urlParts() const
 {

@@ -1,6 +1,7 @@
 // The generated pages (home page, time-out page) and the background helpers.
 #include "kidmode/modKidBrowser.h"
 #include "kidmode/modKidBrowser_p.h"
+#include "kidmode/ThumbIndex.h"
 
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
@@ -266,6 +267,7 @@ QString writeHomePage(int viewerWidth)
             break;
         }
     }
+    ThumbIndex index(folder);
     if (any) {
         table += QStringLiteral("<table>") + nl;
         int p = 1;
@@ -273,19 +275,32 @@ QString writeHomePage(int viewerWidth)
             if (!rec)
                 continue;
             // Thumbnail: the loader's file when one side already has the thumbnail size, else a
-            // resized copy "Resize" + name, made afresh from the thumbnail file itself.
+            // resized copy "Resize" + name, made from the thumbnail file itself, and made again
+            // only when that file or the size changed since the copy was written.
             rec->ScreenshotToUse = rec->ScreenshotLocalFileName;
             rec->ScreenshotResizeFileName = QStringLiteral("Resize") + rec->ScreenshotLocalFileName;
             rec->ResizeFile = folder;
             if (usableFileName(rec->ScreenshotLocalFileName)) {
                 rec->ResizeFile = folder + QLatin1Char('/') + rec->ScreenshotLocalFileName;
-                rec->ScreenshotResize = QImage(rec->ResizeFile);
-                if (!rec->ScreenshotResize.isNull() && rec->ScreenshotResize.height() != thumb
-                    && rec->ScreenshotResize.width() != thumb) {
-                    rec->ScreenshotResize = resizeImage(rec->ScreenshotResize, thumb, thumb, true, thumb, thumb);
-                    rec->ResizeFile = folder + QLatin1Char('/') + rec->ScreenshotResizeFileName;
-                    if (saveJpeg(rec->ScreenshotResize, rec->ResizeFile))
+                const FileStamp stamp = stampOf(rec->ResizeFile);
+                const QSize size = stamp.isFile() ? index.pictureSize(rec->ScreenshotLocalFileName, stamp) : QSize();
+                if (size.isValid() && size.height() != thumb && size.width() != thumb) {
+                    const QString source = QStringLiteral("resize %1 %2").arg(thumb).arg(stamp.text());
+                    const QString copy = folder + QLatin1Char('/') + rec->ScreenshotResizeFileName;
+                    if (index.current(rec->ScreenshotResizeFileName, source)) {
+                        rec->ResizeFile = copy;
                         rec->ScreenshotToUse = rec->ScreenshotResizeFileName;
+                    } else {
+                        const QImage pic(rec->ResizeFile);
+                        if (!pic.isNull()) {
+                            const QImage resized = resizeImage(pic, thumb, thumb, true, thumb, thumb);
+                            rec->ResizeFile = copy;
+                            if (saveJpeg(resized, copy)) {
+                                rec->ScreenshotToUse = rec->ScreenshotResizeFileName;
+                                index.record(rec->ScreenshotResizeFileName, ThumbIndex::Resized, source, resized.size());
+                            }
+                        }
+                    }
                 }
             }
 
@@ -317,6 +332,7 @@ QString writeHomePage(int viewerWidth)
         }
         table += QStringLiteral("</table>");
     }
+    index.save(1 << ThumbIndex::Probe | 1 << ThumbIndex::Resized);
 
     const int textSize = [&] {
         const int v = cInt(pref(user, "txtTextSize", "14"));

@@ -325,3 +325,85 @@ TEST_F(PagesTest, UserBackgroundFileNames)
     EXPECT_EQ(userBackgroundFileName(QStringLiteral("../Kim Lee_2")), QStringLiteral("KimLee_2background.jpg"));
     EXPECT_EQ(userBackgroundFileName(QString(200, QLatin1Char('a'))).size(), 64 + 14);
 }
+
+namespace {
+// Each picture file of the data folder by name, with the file number it has now: an atomic
+// write gives a new one, so an unchanged number means the file was not written.
+QMap<QString, quint64> pictureFiles(const QString& folder)
+{
+    QMap<QString, quint64> out;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st) == 0)
+            out.insert(name, quint64(st.st_ino));
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(PagesTest, ThumbnailsAreWrittenOnlyWhenMissingOrTheirSourceChanged)
+{
+    // The 13 built-in sites and two saved pictures, one of which needs a resized copy.
+    picture(QStringLiteral("big.png"), 300, 150, "PNG");
+    picture(QStringLiteral("fits.png"), 200, 100, "PNG");
+    QString list = modDefaults::defaultWebsites();
+    for (const char* name : {"big.png", "fits.png"})
+        list += QStringLiteral("S|http://s.example.com/|True|True|True|True|True|saved,%1/%2|True*^*")
+                    .arg(dataFolder(), QLatin1String(name));
+    setPref(QStringLiteral("DefaultSiteList"), list);
+    auto load = [] {
+        LoadPages();
+        return writeHomePage(1280);
+    };
+    ASSERT_FALSE(load().isEmpty());
+    const QMap<QString, quint64> first = pictureFiles(dataFolder());
+    ASSERT_TRUE(first.contains(QStringLiteral("0.jpg")) && first.contains(QStringLiteral("12.jpg")));
+    ASSERT_TRUE(first.contains(QStringLiteral("Resizebig.png")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Resizefits.png")));
+
+    // A second load and build (a start, Apply, entering Kid Mode) writes no picture at all.
+    ASSERT_FALSE(load().isEmpty());
+    EXPECT_EQ(pictureFiles(dataFolder()), first);
+    EXPECT_EQ(aClsWebsites[13]->ScreenshotToUse, QStringLiteral("Resizebig.png"));
+    EXPECT_EQ(aClsWebsites[13]->ScreenshotResize().size(), QSize(200, 100));
+    EXPECT_EQ(aClsWebsites[0]->Screenshot().size(), QSize(200, 133));   // decoded when asked for
+    const QString page = readAll(dataFolder() + QStringLiteral("/kbhomepage.html"));
+    EXPECT_TRUE(page.contains(QStringLiteral("src='Resizebig.png'")));
+    EXPECT_TRUE(page.contains(QStringLiteral("src='fits.png'")));
+
+    // What makes a picture again: a missing file, a changed source, a file changed by others,
+    // another thumbnail size, a damaged index. Only the pictures concerned are written.
+    QFile::remove(dataFolder() + QStringLiteral("/3.jpg"));
+    picture(QStringLiteral("big.png"), 400, 100, "PNG");   // same name, new picture
+    picture(QStringLiteral("5.jpg"), 10, 10);              // someone else's picture under a thumbnail's name
+    ASSERT_FALSE(load().isEmpty());
+    QMap<QString, quint64> now = pictureFiles(dataFolder());
+    EXPECT_TRUE(now.contains(QStringLiteral("3.jpg")));
+    QStringList written;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        // (a removed file's number may come back with its new file)
+        if (it.key() != QLatin1String("3.jpg") && first.value(it.key()) != it.value())
+            written << it.key();
+    }
+    EXPECT_EQ(written, QStringList({QStringLiteral("5.jpg"), QStringLiteral("Resizebig.png")}));
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/5.jpg")).size().height(), 200);   // a portrait built-in
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Resizebig.png")).size(), QSize(200, 50));
+
+    const QMap<QString, quint64> before = pictureFiles(dataFolder());
+    setPref(QStringLiteral("DefaulttxtThumbSize"), QStringLiteral("120"));
+    ASSERT_FALSE(load().isEmpty());
+    now = pictureFiles(dataFolder());
+    for (int i = 0; i < 13; ++i)
+        EXPECT_NE(now.value(QStringLiteral("%1.jpg").arg(i)), before.value(QStringLiteral("%1.jpg").arg(i))) << i;
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/0.jpg")).size().width(), 120);
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Resizefits.png")).size(), QSize(120, 60));
+
+    const QMap<QString, quint64> settled = pictureFiles(dataFolder());
+    writeDataFile(QStringLiteral("kbthumbs.idx"), QByteArray(5000, '\t') + "\n\n\x01garbage");
+    ASSERT_FALSE(load().isEmpty());
+    now = pictureFiles(dataFolder());
+    EXPECT_NE(now.value(QStringLiteral("0.jpg")), settled.value(QStringLiteral("0.jpg")));
+    EXPECT_NE(now.value(QStringLiteral("Resizebig.png")), settled.value(QStringLiteral("Resizebig.png")));
+    ASSERT_FALSE(load().isEmpty());
+    EXPECT_EQ(pictureFiles(dataFolder()), now);
+}

@@ -140,7 +140,7 @@ TEST_F(SitesTest, ThumbnailSizes)
         ASSERT_EQ(aClsWebsites.size(), 2u);
         EXPECT_EQ(imageSize(QStringLiteral("0.jpg")), c.landscape) << c.size;
         EXPECT_EQ(imageSize(QStringLiteral("1.jpg")), c.portrait) << c.size;
-        EXPECT_EQ(aClsWebsites[1]->Screenshot.size(), c.portrait);
+        EXPECT_EQ(aClsWebsites[1]->Screenshot().size(), c.portrait);
     }
 }
 
@@ -162,11 +162,11 @@ TEST_F(SitesTest, SavedPictures)
     LoadPages();
     ASSERT_EQ(aClsWebsites.size(), 4u);
     ASSERT_TRUE(aClsWebsites[0]);
-    EXPECT_EQ(aClsWebsites[0]->Screenshot.size(), QSize(321, 123));   // kept at its own size
+    EXPECT_EQ(aClsWebsites[0]->Screenshot().size(), QSize(321, 123));   // kept at its own size
     EXPECT_EQ(aClsWebsites[0]->ScreenshotLocalFileName, QStringLiteral("httpwwwexamplecom20240101.png"));
     EXPECT_EQ(aClsWebsites[0]->ScreenShotLocalPath, saved);
     ASSERT_TRUE(aClsWebsites[1]);
-    EXPECT_TRUE(aClsWebsites[1]->Screenshot.isNull());
+    EXPECT_TRUE(aClsWebsites[1]->Screenshot().isNull());
     EXPECT_EQ(aClsWebsites[1]->ScreenshotLocalFileName, QStringLiteral("gone.png"));
     EXPECT_FALSE(aClsWebsites[2]);
     EXPECT_FALSE(aClsWebsites[3]);
@@ -195,7 +195,7 @@ TEST(SiteRecord, StartsWithPopupsOnAndEverythingElseEmpty)
     for (const QString* t : {&s.Name, &s.URL, &s.ScreenShotName, &s.ScreenShotLocalPath, &s.ScreenshotLocalFileName,
                              &s.ScreenshotResizeFileName, &s.ResizeFile, &s.ScreenshotToUse})
         EXPECT_TRUE(t->isEmpty());
-    EXPECT_TRUE(s.Icon.isNull() && s.Screenshot.isNull() && s.ScreenshotResize.isNull());
+    EXPECT_TRUE(s.Icon.isNull() && s.Screenshot().isNull() && s.ScreenshotResize().isNull());
 }
 
 TEST(SiteListText, WithoutDelimitersLeavesNoneEvenWhenRemovalJoinsPieces)
@@ -209,4 +209,22 @@ TEST(SiteListText, WithoutDelimitersLeavesNoneEvenWhenRemovalJoinsPieces)
         EXPECT_EQ(out, QString::fromUtf8(r[1])) << r[0];
         EXPECT_FALSE(out.contains(u'|') || out.contains(QLatin1String("*^*"))) << r[0];
     }
+}
+
+TEST_F(SitesTest, SavedPicturePathMayHoldCommas)
+{
+    const QString folder = dataHome() + QStringLiteral("/Kids, shared/pics,new");
+    QDir().mkpath(folder);
+    QImage png(30, 20, QImage::Format_RGB32);
+    png.fill(Qt::green);
+    const QString saved = folder + QStringLiteral("/site,1.png");
+    ASSERT_TRUE(png.save(saved, "PNG"));
+    setPref(QStringLiteral("DefaultSiteList"),
+            QStringLiteral("S|http://s.example.com|True|True|True|True|True|saved,%1|True*^*").arg(saved));
+    LoadPages();
+    ASSERT_EQ(aClsWebsites.size(), 1u);
+    ASSERT_TRUE(aClsWebsites[0]);
+    EXPECT_EQ(aClsWebsites[0]->ScreenShotLocalPath, saved);
+    EXPECT_EQ(aClsWebsites[0]->ScreenshotLocalFileName, QStringLiteral("site,1.png"));
+    EXPECT_EQ(aClsWebsites[0]->Screenshot().size(), QSize(30, 20));
 }
