@@ -522,9 +522,8 @@ QString frmMain::siteEntry(const QString& name, const QString& url, const QStrin
 bool frmMain::AddWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                          bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups)
 {
-    // A "," ends the picture spec's path when the list is read back, and a delimiter taken out
-    // of it would name another file: either way the site would lose its picture.
-    if (picturePath.contains(QLatin1Char(',')) || modKidBrowser::withoutDelimiters(picturePath) != picturePath)
+    // A delimiter taken out of the path would name another file: the site would lose its picture.
+    if (modKidBrowser::withoutDelimiters(picturePath) != picturePath)
         return false;
     const QString key = currentUser() + QStringLiteral("SiteList");
     QString list = modVaultmere::getPrefsData(key, modDefaults::strDefaultWebsites);

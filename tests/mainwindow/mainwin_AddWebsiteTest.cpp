@@ -11,6 +11,7 @@
 #include "startup/modVaultmere.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -165,12 +166,30 @@ TEST_F(MainwinStore, DelimitersFormedByRemovalNeverReachTheList)
 TEST_F(MainwinStore, PicturePathThatWouldNotReadBackIsRefused)
 {
     setPref(QStringLiteral("DefaultSiteList"), QStringLiteral("None"));
-    for (const char* path : {"/home/a/Kids, shared/Wimblo/site.png", "/data/a|b.png", "/data/a*^*b.png"}) {
+    for (const char* path : {"/data/a|b.png", "/data/a*^*b.png"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(frmMain::AddWebsite(QStringLiteral("Kid Site"), QStringLiteral("http://kid.test/"),
                                          QLatin1String(path), true, false, true, false, false, true));
         EXPECT_EQ(pref(QStringLiteral("DefaultSiteList")), QStringLiteral("None"));
     }
+}
+
+TEST_F(MainwinStore, PicturePathWithCommasIsAddedAndReadsBack)
+{
+    const QString folder = dataHome() + QStringLiteral("/Kids, shared/Wimblo");
+    QDir().mkpath(folder);
+    const QString pic = folder + QStringLiteral("/site,1.png");
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(pic));
+    setPref(QStringLiteral("DefaultSiteList"), QStringLiteral("None"));
+    ASSERT_TRUE(frmMain::AddWebsite(QStringLiteral("Kid Site"), QStringLiteral("http://kid.test/"), pic, true, false,
+                                    true, false, false, true));
+    modKidBrowser::LoadPages();
+    ASSERT_EQ(modKidBrowser::aClsWebsites.size(), 1u);
+    ASSERT_TRUE(modKidBrowser::aClsWebsites[0]);
+    EXPECT_EQ(modKidBrowser::aClsWebsites[0]->ScreenShotLocalPath, pic);
+    modKidBrowser::aClsWebsites.clear();
 }
 
 TEST_F(MainwinStore, KillFrmAddClosesOnlyAnExistingWindow)

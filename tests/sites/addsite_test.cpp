@@ -278,6 +278,34 @@ TEST_F(AddSite, OkSavesThePictureAddsTheSiteAndCloses)
     EXPECT_EQ(frmAdd::existing(), nullptr);
 }
 
+TEST_F(AddSite, OkWorksInADataFolderWhosePathHoldsCommas)
+{
+    // Everything under a data home such as "/home/ann/Kids, shared": the store too.
+    const QString home = dataHome() + QStringLiteral("/Kids, shared,2");
+    QDir().mkpath(home);
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    openFreshStore();
+    const QString folder = home + QStringLiteral("/Wimblo");
+    setPref(QStringLiteral("DefaultSiteList"), QStringLiteral("None"));
+    frmAdd* w = open();
+    w->txtName->setText(QStringLiteral("Kids"));
+    w->txtURL->setText(QStringLiteral("http://kids.test/"));
+    w->pThumb = picture(50, 50);
+    w->cmdOK->click();
+    EXPECT_TRUE(seams->messages.isEmpty()) << qPrintable(seams->messages.join(u';'));
+
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString path = folder + u'/' + files[0];
+    EXPECT_TRUE(siteList().startsWith(QStringLiteral("Kids|http://kids.test/|"))) << qPrintable(siteList());
+    EXPECT_TRUE(siteList().contains(QStringLiteral("|saved,") + path + u'|')) << qPrintable(siteList());
+    ASSERT_EQ(modKidBrowser::aClsWebsites.size(), 1u);
+    ASSERT_TRUE(modKidBrowser::aClsWebsites[0]);
+    EXPECT_EQ(modKidBrowser::aClsWebsites[0]->ScreenShotLocalPath, path);
+    EXPECT_EQ(modKidBrowser::aClsWebsites[0]->Screenshot().size(), QSize(200, 200));
+    EXPECT_EQ(frmAdd::existing(), nullptr);
+}
+
 TEST_F(AddSite, AFailedSaveAddsNothingAndKeepsTheWindow)
 {
     frmAdd* w = open();
