@@ -315,7 +315,10 @@ void frmBrowser::HTMLViewer1_TitleChanged(const QString& title)
 
 void frmBrowser::Timer1_Action()
 {
-    modKidBrowser::MakeHomePage(HTMLViewer1);
+    // The opening built the home page already: again only when the window's size has settled
+    // to another column count since.
+    if (!modKidBrowser::homePageFits(HTMLViewer1))
+        modKidBrowser::MakeHomePage(HTMLViewer1);
 }
 
 void frmBrowser::timTimeout_Action()

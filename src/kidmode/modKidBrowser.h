@@ -124,6 +124,8 @@ void MakeHomePage(platform::HTMLViewer* viewer);
 // Builds and writes the home page for a viewer of the given width; returns the file's path,
 // "" when nothing was written. MakeHomePage = setCaptionHook + this + load.
 QString writeHomePage(int viewerWidth);
+// Was the viewer's last home page built for the column count its width gives now?
+bool homePageFits(const platform::HTMLViewer* viewer);
 // Column count for a viewer width and a thumbnail size.
 int homePageColumns(int viewerWidth, int thumbSize);
 // Builds "kbtimeout.html" and loads it into viewer.

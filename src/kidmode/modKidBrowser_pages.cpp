@@ -369,6 +369,24 @@ QString writeHomePage(int viewerWidth)
     return pagePath;
 }
 
+namespace {
+// The column count of the home page last built for a viewer, kept on the viewer.
+const char* const kBuiltColumns = "wimbloHomePageColumns";
+
+int currentColumns(const platform::HTMLViewer* viewer)
+{
+    return homePageColumns(viewer->width(), effectiveThumbSize(cInt(pref(currentUser(), "txtThumbSize", "200"))));
+}
+} // namespace
+
+bool homePageFits(const platform::HTMLViewer* viewer)
+{
+    if (!viewer)
+        return false;
+    const QVariant built = viewer->property(kBuiltColumns);
+    return built.isValid() && built.toInt() == currentColumns(viewer);
+}
+
 void MakeHomePage(platform::HTMLViewer* viewer)
 {
     if (setCaptionHook)
@@ -378,6 +396,7 @@ void MakeHomePage(platform::HTMLViewer* viewer)
     const QString path = writeHomePage(viewer->width());
     if (path.isEmpty())
         return;
+    viewer->setProperty(kBuiltColumns, currentColumns(viewer));
     modGlobals::bLoadingHomePage = true;
     viewer->loadFile(path);
 }

@@ -7,12 +7,14 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
+#include "platform/HTMLViewer.h"
 #include "platform/KioskLock.h"
 #include "platform/Seams.h"
 #include "startup/modUsefulFunctions.h"
 #include "startup/modVaultmere.h"
 
 #include <QPointer>
+#include <QWebEnginePage>
 
 namespace modKidBrowser {
 
@@ -69,11 +71,14 @@ void FullscreenStart()
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
                + modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default")));
     frmMain* main = frmMain::instance();
-    webHome(main->HTMLViewer1);
+    // The Kid Mode window builds the one home page of the entry; the main window gets its own
+    // back when the stay ends.
     webClearHistory();
     frmBrowser* kid = frmBrowser::instance();
     kid->show();
     main->setVisible(false);
+    // The hidden main window holds no page during the stay: the engine frees what its page took.
+    main->HTMLViewer1->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     StayWindows::hold();
     if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(QStringLiteral("chkKiosk")), QStringLiteral("True"))))
         KioskModeMac(true);
@@ -113,10 +118,13 @@ void FullscreenEnd()
                + QLatin1Char(' ') + modLanguages::getCaption(QStringLiteral("MSG_MINUTES")));
     bKidsMode = false;
     StayWindows::release();
+    // The main window shows its home page again; the Kid Mode window is closing.
+    if (frmMain* main = frmMain::existing()) {
+        main->HTMLViewer1->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+        webHome(main->HTMLViewer1);
+    }
     // Only a window that is open: ending must not create a Kid Mode window just to close it.
     QPointer<frmBrowser> kid = frmBrowser::existing();
-    if (kid)
-        webHome(kid->HTMLViewer1);
     webClearHistory();
     if (kid)
         kid->closeForExit();

@@ -856,3 +856,34 @@ TEST_F(KidwinKidMode, PageTricksLeaveNothingOpen)
 }
 
 #include "kidwin_KidModeTest.moc"
+
+TEST_F(KidwinKidMode, EntryBuildsOneHomePageAndTheHiddenMainWindowHoldsNoPage)
+{
+    frmMain* main = frmMain::instance();
+    ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::isHomePage(main->HTMLViewer1->currentURL()); }));
+    // Every build refreshes the title first: count the builds through that hook.
+    int builds = 0;
+    const auto title = modKidBrowser::setCaptionHook;
+    modKidBrowser::setCaptionHook = [&] {
+        ++builds;
+        if (title)
+            title();
+    };
+    enter();
+    kidwinSettle();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(main->HTMLViewer1->page()->lifecycleState(), QWebEnginePage::LifecycleState::Discarded);
+    EXPECT_FALSE(main->isVisible());
+
+    // Leaving gives the main window its home page back.
+    builds = 0;
+    kid->handleClick(QStringLiteral("tiExit"));
+    EXPECT_TRUE(kidwinWaitFor([&] { return !kid; }));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->HTMLViewer1->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+    EXPECT_TRUE(kidwinWaitFor([&] {
+        return modKidBrowser::isHomePage(main->HTMLViewer1->currentURL()) && !main->HTMLViewer1->page()->isLoading();
+    }));
+    EXPECT_EQ(builds, 1);
+    modKidBrowser::setCaptionHook = title;
+}
