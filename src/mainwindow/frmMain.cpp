@@ -174,6 +174,9 @@ void frmMain::createControls()
     cmdGo->setDefault(false);
     txtURL = frame->place(new QLineEdit(frame), 87 - fx, 11, 336, 22, AnchorArea::Left | AnchorArea::Top | AnchorArea::Right);
     txtURL->setObjectName(QStringLiteral("txtURL"));
+    // Opaque: each blink of the caret then repaints the field alone, not the frame, the area
+    // and the window behind it.
+    txtURL->setAutoFillBackground(true);
     HTMLViewer1 = frame->place(new platform::HTMLViewer(frame), 20 - fx, 43, 760, 437,
                                AnchorArea::Left | AnchorArea::Top | AnchorArea::Right | AnchorArea::Bottom);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));

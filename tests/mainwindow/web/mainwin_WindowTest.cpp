@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QMap>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -501,4 +502,45 @@ TEST_F(MainwinWindow, ClosingEndsTheProgram)
     open();
     main->close();
     EXPECT_EQ(quits, QList<int>{0});
+}
+
+namespace {
+// Counts the paint events each widget of one window receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : m_window(window) {}
+    QMap<QString, int> others;   // widgets other than the one watched, by class and name
+    int watched = 0;
+    QWidget* field = nullptr;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        QWidget* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Paint && w && w->window() == m_window) {
+            if (w == field)
+                ++watched;
+            else
+                ++others[QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName()];
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+} // namespace
+
+TEST_F(MainwinWindow, CaretBlinkPaintsOnlyTheAddressField)
+{
+    open();
+    QApplication::setActiveWindow(main);
+    main->txtURL->setFocus();
+    QTest::keyClicks(main->txtURL, QStringLiteral("kids.test"));
+    quiet();
+    PaintCounter counter(main);
+    counter.field = main->txtURL;
+    qApp->installEventFilter(&counter);
+    kidwinSettle(3 * QApplication::cursorFlashTime());
+    qApp->removeEventFilter(&counter);
+    EXPECT_GE(counter.watched, 2);   // the caret blinked
+    EXPECT_TRUE(counter.others.isEmpty()) << qPrintable(QStringList(counter.others.keys()).join(u','));
 }
