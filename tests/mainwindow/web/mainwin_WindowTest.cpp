@@ -543,4 +543,6 @@ TEST_F(MainwinWindow, CaretBlinkPaintsOnlyTheAddressField)
     qApp->removeEventFilter(&counter);
     EXPECT_GE(counter.watched, 2);   // the caret blinked
     EXPECT_TRUE(counter.others.isEmpty()) << qPrintable(QStringList(counter.others.keys()).join(u','));
+    if (qEnvironmentVariableIsSet("KIDWIN_SHOT"))
+        main->grab().save(qEnvironmentVariable("KIDWIN_SHOT"));
 }
