@@ -88,6 +88,7 @@ frmBrowser::frmBrowser() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint
     connect(HTMLViewer1, &platform::HTMLViewer::DocumentComplete, this, &frmBrowser::HTMLViewer1_DocumentComplete);
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmBrowser::HTMLViewer1_StatusChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmBrowser::HTMLViewer1_TitleChanged);
+    connect(HTMLViewer1, &platform::HTMLViewer::PageCrashed, this, &frmBrowser::HTMLViewer1_PageCrashed);
 
     timTimeout = new QTimer(this);
     timTimeout->setObjectName(QStringLiteral("timTimeout"));
@@ -277,7 +278,13 @@ platform::HTMLViewer* frmBrowser::HTMLViewer1_NewWindow()
     const QString asking = HTMLViewer1->currentURL();
     // A refusal that sets no reason (an empty page) must not log a stale one.
     modKidBrowser::sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE05"));
-    if (!modKidBrowser::isWebsitePopupAllowed(asking)) {
+    bool allowed = modKidBrowser::isWebsitePopupAllowed(asking);
+    // Each pop-up holds a page of its own: a site that opens them without end would fill memory.
+    if (allowed && frmNewBrowser::openWindows().size() >= frmNewBrowser::kMaxOpen) {
+        modKidBrowser::sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE06"));
+        allowed = false;
+    }
+    if (!allowed) {
         modKidBrowser::writeLog(asking, false, modKidBrowser::sCancelReason, false, false);
         modKidBrowser::RejectPage();
         return nullptr;
@@ -311,6 +318,23 @@ void frmBrowser::HTMLViewer1_StatusChanged(const QString& text)
 void frmBrowser::HTMLViewer1_TitleChanged(const QString& title)
 {
     modKidBrowser::currPage = title;
+}
+
+void frmBrowser::HTMLViewer1_PageCrashed()
+{
+    modKidBrowser::writeLog(modLanguages::getCaption(QStringLiteral("MSG_PAGECRASHED")) + QStringLiteral(": ")
+                                + HTMLViewer1->currentURL(),
+                            true, QString(), false, true);
+    // The next load starts a new renderer; not from inside the viewer's own signal. Past the
+    // time limit only the time-out page may come back.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_closing)
+            return;
+        if (modKidBrowser::bTimeout)
+            modKidBrowser::MakeTimeoutPage(HTMLViewer1);
+        else
+            modKidBrowser::webHome(HTMLViewer1);
+    }, Qt::QueuedConnection);
 }
 
 void frmBrowser::Timer1_Action()

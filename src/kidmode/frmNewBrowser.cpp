@@ -2,6 +2,7 @@
 
 #include "kidmode/KidFilter.h"
 #include "kidmode/modKidBrowser.h"
+#include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 
 #include <QGuiApplication>
@@ -44,6 +45,9 @@ frmNewBrowser::frmNewBrowser(QWidget* opener)
     KidFilter::blockAdServers(HTMLViewer1);
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmNewBrowser::HTMLViewer1_StatusChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmNewBrowser::HTMLViewer1_TitleChanged);
+    connect(HTMLViewer1, &platform::HTMLViewer::PageCrashed, this, &frmNewBrowser::HTMLViewer1_PageCrashed);
+    // A page may close the window it was opened in; the window and its page go with it.
+    connect(HTMLViewer1->page(), &QWebEnginePage::windowCloseRequested, this, &frmNewBrowser::closeLater);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -168,6 +172,15 @@ void frmNewBrowser::HTMLViewer1_StatusChanged(const QString& text)
 void frmNewBrowser::HTMLViewer1_TitleChanged(const QString& title)
 {
     setWindowTitle(title);
+}
+
+void frmNewBrowser::HTMLViewer1_PageCrashed()
+{
+    // A pop-up has no home page to fall back on: it goes.
+    modKidBrowser::writeLog(modLanguages::getCaption(QStringLiteral("MSG_PAGECRASHED")) + QStringLiteral(": ")
+                                + HTMLViewer1->currentURL(),
+                            true, QString(), false, true);
+    closeLater();
 }
 
 void frmNewBrowser::Timer1_Action()

@@ -55,6 +55,7 @@ QString setMessagesLocal()
         {"MSG_DELETEALL", "Delete all websites?"},
         {"MSG_USERNAME", "That name is empty or already in use."},
         {"MSG_FILENOTWRITTEN", "This file could not be written:"},
+        {"MSG_PAGECRASHED", "Page stopped working"},
     };
     QString text;
     for (const auto& line : lines) {

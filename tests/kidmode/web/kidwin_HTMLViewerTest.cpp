@@ -5,6 +5,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using platform::HTMLViewer;
 
 namespace {
@@ -162,4 +164,123 @@ TEST_F(KidwinViewer, JavascriptAddressGoesToTheHandler)
     v.setCancelLoadHandler([&](const QString& u, bool) { asked << u; return true; });
     v.loadURL(QStringLiteral("javascript:document.title='ran'"));
     EXPECT_EQ(asked, QStringList{QStringLiteral("javascript:document.title='ran'")});
+}
+
+// ---------------------------------------------------------------- what reaches a Kid Mode page
+
+namespace {
+
+// The page's answer to a script.
+QVariant pageAnswer(HTMLViewer& v, const QString& script)
+{
+    auto out = std::make_shared<std::optional<QVariant>>();
+    v.page()->runJavaScript(script, [out](const QVariant& r) { *out = r; });
+    kidwinWaitFor([&] { return out->has_value(); });
+    return out->value_or(QVariant(QStringLiteral("<no answer>")));
+}
+
+void loadAndPaint(HTMLViewer& v, const QString& url)
+{
+    QObject until;
+    bool done = false;
+    QObject::connect(&v, &HTMLViewer::DocumentComplete, &until, [&] { done = true; });
+    v.resize(400, 300);
+    v.show();
+    v.loadURL(url);
+    ASSERT_TRUE(kidwinWaitFor([&] { return done; })) << qPrintable(url);
+    ASSERT_TRUE(kidwinWaitPainted(&v));
+}
+
+} // namespace
+
+TEST_F(KidwinViewer, KidModePageTakesNoDropFromAnotherProgram)
+{
+    srv.route("/drop.html", kidwinPage(kidwinDropZone()), "site.test");
+    for (const bool kid : {false, true}) {
+        SCOPED_TRACE(kid ? "Kid Mode" : "parent");
+        HTMLViewer v;
+        v.setKidMode(kid);
+        loadAndPaint(v, QStringLiteral("http://site.test/drop.html"));
+        kidwinDropFromOutside(&v);
+        if (!kid) {
+            // The parent's viewer takes it: the file reaches the page.
+            EXPECT_TRUE(kidwinWaitFor([&] {
+                return pageAnswer(v, QStringLiteral("drops.join(' ')")).toString().contains(QLatin1String("drop:1"));
+            })) << qPrintable(pageAnswer(v, QStringLiteral("drops.join(' ')")).toString());
+            continue;
+        }
+        kidwinSettle();
+        EXPECT_EQ(pageAnswer(v, QStringLiteral("drops.join(' ')")).toString(), QString());
+    }
+}
+
+TEST_F(KidwinViewer, KidModePageShowsNoContextMenu)
+{
+    srv.route("/menu.html",
+              kidwinPage("<a href='http://other.test/x.html' style='display:block;width:100%;height:280px'>link</a>"),
+              "site.test");
+    for (const bool kid : {false, true}) {
+        SCOPED_TRACE(kid ? "Kid Mode" : "parent");
+        HTMLViewer v;
+        v.setKidMode(kid);
+        loadAndPaint(v, QStringLiteral("http://site.test/menu.html"));
+        for (const QString& way : kidwinMenuWays()) {
+            SCOPED_TRACE(qPrintable(way));
+            kidwinAskForMenu(&v, way);
+            if (!kid) {
+                // The parent keeps the menu (and the test knows how to open one).
+                ASSERT_TRUE(kidwinWaitFor([] { return kidwinOpenMenu() != nullptr; }));
+                kidwinOpenMenu()->close();
+                ASSERT_TRUE(kidwinWaitFor([] { return kidwinOpenMenu() == nullptr; }));
+                continue;
+            }
+            kidwinSettle();
+            EXPECT_EQ(kidwinOpenMenu(), nullptr);
+        }
+    }
+    EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
+}
+
+TEST_F(KidwinViewer, KidModeRegistersNoServiceWorker)
+{
+    // Loopback addresses are secure enough for a worker without https, and reach the server
+    // without the proxy. The worker answers every page of its scope with a page from elsewhere.
+    const QByteArray elsewhere = "http://localhost:" + QByteArray::number(srv.port()) + "/elsewhere.html";
+    HttpResponse worker;
+    worker.contentType = "text/javascript";
+    worker.body = "self.addEventListener('install', () => self.skipWaiting());"
+                  "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
+                  "self.addEventListener('fetch', e => { if (e.request.mode === 'navigate')"
+                  "  e.respondWith(fetch('" + elsewhere + "', {mode: 'cors'})); });";
+    srv.route("/sw/sw.js", worker);
+    srv.route("/sw/page.html",
+              kidwinPage("<script>navigator.serviceWorker.register('/sw/sw.js')"
+                         ".then(() => navigator.serviceWorker.ready).then(() => { document.title = 'ready'; },"
+                         " e => { document.title = 'refused'; });</script>", "Own"));
+    HttpResponse other = kidwinPage("from elsewhere", "Elsewhere");
+    other.headers = {{"Access-Control-Allow-Origin", "*"}};
+    srv.route("/elsewhere.html", other);
+    const QString page = srv.url(QStringLiteral("/sw/page.html"));
+
+    // Kid Mode first: no worker of the parent's viewer is about yet.
+    for (const bool kid : {true, false}) {
+        SCOPED_TRACE(kid ? "Kid Mode" : "parent");
+        srv.clearRequests();
+        HTMLViewer v;
+        v.setKidMode(kid);
+        v.show();
+        ViewerLog log(v);
+        v.loadURL(page);
+        ASSERT_TRUE(kidwinWaitFor([&] { return log.titles.contains(QLatin1String(kid ? "refused" : "ready")); }))
+            << qPrintable(log.titles.join(u','));
+        log.titles.clear();
+        v.loadURL(page);
+        // The parent's page is the worker's from now on; a Kid Mode page is its own.
+        ASSERT_TRUE(kidwinWaitFor([&] { return log.titles.contains(QLatin1String(kid ? "Own" : "Elsewhere")); }))
+            << qPrintable(log.titles.join(u','));
+        if (kid) {
+            EXPECT_EQ(pageRequests("127.0.0.1", "/sw/sw.js"), 0);
+            EXPECT_EQ(pageRequests("localhost", "/elsewhere.html"), 0);
+        }
+    }
 }

@@ -809,17 +809,17 @@ TEST_F(KidwinKidMode, PageTricksLeaveNothingOpen)
     srv.route("/tricks.html",
               kidwinPage("<a id='zip' href='/game.zip'>zip</a><a id='save' href='/next.html' download>save</a>"),
               "kids.test");
-    // Someone takes every download (as a window of the parent's might): Kid Mode still refuses.
+    enter();
+    // Someone takes every download of the Kid Mode profile: Kid Mode still refuses.
     const QString folder = dataFolder() + QStringLiteral("/downloads");
     QDir().mkpath(folder);
     QList<QPointer<QWebEngineDownloadRequest>> downloads;
-    QObject::connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested,
+    QObject::connect(viewer()->page()->profile(), &QWebEngineProfile::downloadRequested,
                      [&](QWebEngineDownloadRequest* d) {
                          d->setDownloadDirectory(folder);
                          d->accept();
                          downloads << d;
                      });
-    enter();
     load(QStringLiteral("http://kids.test/tricks.html"));
 
     // Downloads are refused: nothing is written anywhere.
