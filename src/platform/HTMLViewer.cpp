@@ -72,7 +72,11 @@ bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType typ
 QWebEnginePage* HTMLViewerPage::createWindow(WebWindowType)
 {
     HTMLViewer* receiver = m_viewer->fireNewWindow();
-    return receiver ? receiver->page() : nullptr;
+    if (!receiver)
+        return nullptr;
+    // Chromium opens a new window only in its opener's profile.
+    receiver->followProfile(profile());
+    return receiver->page();
 }
 
 QString HTMLViewerPage::leavePageQuestion()
@@ -164,11 +168,7 @@ void HTMLViewer::usePage(QWebEngineProfile* profile)
             });
     // The view deletes a page it owns when given another; any other owner's page goes here.
     delete old.data();
-}
-
-QWebEngineProfile* HTMLViewer::kidModeProfile()
-{
-    return kidProfileSlot().lock().get();
+    refuseDownloads();
 }
 
 void HTMLViewer::setKidMode(bool on)
@@ -176,19 +176,35 @@ void HTMLViewer::setKidMode(bool on)
     m_kidMode = on;
     if (!on)
         return;
+    setContextMenuPolicy(Qt::NoContextMenu);
     // The parent's browsing leaves service workers, sign-ins and cache in the default profile.
     if (!m_kidProfile) {
         m_kidProfile = takeKidProfile();
         usePage(m_kidProfile.get());
     }
-    setContextMenuPolicy(Qt::NoContextMenu);
-    if (m_downloadsRefused)
+}
+
+void HTMLViewer::followProfile(QWebEngineProfile* profile)
+{
+    if (m_page->profile() == profile)
         return;
-    m_downloadsRefused = true;
+    std::shared_ptr<QWebEngineProfile> keep = kidProfileSlot().lock();
+    if (keep.get() != profile)
+        keep.reset();
+    usePage(profile);
+    // Only now that the old page is gone may its profile go.
+    m_kidProfile = std::move(keep);
+}
+
+void HTMLViewer::refuseDownloads()
+{
+    if (!m_kidMode)
+        return;
     // Whatever another receiver of the profile's downloads does with it, one asked for by a Kid
-    // Mode page is stopped.
-    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* d) {
-        if (m_kidMode && d->page() == m_page)
+    // Mode page is stopped. The connection goes with the page.
+    HTMLViewerPage* page = m_page;
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, page, [this, page](QWebEngineDownloadRequest* d) {
+        if (m_kidMode && d->page() == page)
             d->cancel();
     });
 }

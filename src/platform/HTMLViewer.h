@@ -80,8 +80,9 @@ public:
     // and the question whether to leave a page is always answered with leave. Its downloads
     // are cancelled, whoever else takes downloads. It shows no context menu and takes no drop
     // that comes from outside its own page. Its page lives in the Kid Mode profile, which
-    // registers no service workers and shares nothing with the parent's viewers; set it before
-    // the first load (turning it on gives the viewer a new page).
+    // registers no service workers and shares nothing with the parent's viewers (unless it
+    // receives a new window of a viewer of another profile); set it before the first load
+    // (turning it on gives the viewer a new page).
     void setKidMode(bool on);
     bool isKidMode() const { return m_kidMode; }
 
@@ -95,8 +96,9 @@ public:
     QString currentURL() const;
     int width() const { return QWidget::width(); }
 
-    // The Kid Mode profile while a Kid Mode viewer exists (the last one takes it along), else null.
-    static QWebEngineProfile* kidModeProfile();
+    // Gives the viewer a new page in profile, unless its page is there already (a new window's
+    // page must be in its opener's).
+    void followProfile(QWebEngineProfile* profile);
 
     // Used by the page; public so that the page can reach them.
     bool fireCancelLoad(const QString& url, bool isMainFrame);
@@ -128,6 +130,7 @@ protected:
 
 private:
     void usePage(QWebEngineProfile* profile);
+    void refuseDownloads();
     // A drag or drop that a Kid Mode viewer refuses: one that did not start in this viewer.
     bool refusesDrop(const QDropEvent* e) const;
 
@@ -138,7 +141,6 @@ private:
     CancelLoadHandler m_cancelLoad;
     NewWindowHandler m_newWindow;
     bool m_kidMode = false;
-    bool m_downloadsRefused = false;
 };
 
 } // namespace platform
