@@ -47,7 +47,7 @@ frmNewBrowser::frmNewBrowser(QWidget* opener)
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmNewBrowser::HTMLViewer1_TitleChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::PageCrashed, this, &frmNewBrowser::HTMLViewer1_PageCrashed);
     // A page may close the window it was opened in; the window and its page go with it.
-    connect(HTMLViewer1->page(), &QWebEnginePage::windowCloseRequested, this, &frmNewBrowser::closeLater);
+    connect(HTMLViewer1, &platform::HTMLViewer::CloseRequested, this, &frmNewBrowser::closeLater);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

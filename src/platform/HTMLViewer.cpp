@@ -161,6 +161,7 @@ void HTMLViewer::usePage(QWebEngineProfile* profile)
             [this](bool) { emit DocumentComplete(m_page->url().toString(QUrl::FullyEncoded)); });
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& t) { emit StatusChanged(t); });
     connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString& t) { emit TitleChanged(t); });
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &HTMLViewer::CloseRequested);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus)

@@ -116,6 +116,8 @@ signals:
     // A page dialog (alert, confirm, prompt, leave-page question) that a Kid Mode viewer answered
     // without showing it.
     void PageDialogAnswered(const QString& text, bool accepted);
+    // The page asked to close its window (window.close()).
+    void CloseRequested();
     // The page's renderer process ended other than normally (crash, out of memory, killed): the
     // viewer shows nothing until its next load.
     void PageCrashed();
