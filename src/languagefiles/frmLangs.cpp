@@ -199,8 +199,13 @@ void frmLangs::cmdUpdates_Action()
         platform::messageBox(getCaption(QStringLiteral("MSG_NOUPDATES")), platform::MsgButtons::Ok, this);
         return;
     }
-    if (!modLanguages::downloadLanguageFiles())
+    QStringList notReplaced;
+    if (!modLanguages::downloadLanguageFiles(&notReplaced)) {
+        // The files named stay as they were.
+        platform::messageBox(getCaption(QStringLiteral("MSG_FILENOTWRITTEN")) + u' ' + notReplaced.join(QStringLiteral(", ")),
+                             platform::MsgButtons::Ok, this);
         return;
+    }
     modLanguages::LoadLang(modLanguages::strLang);
     modLanguages::LoadHelp(modLanguages::strLang);
     platform::messageBox(getCaption(QStringLiteral("MSG_LANGUAGEUPDATE")) + u' ' + modLanguages::langVersion + u'.',

@@ -211,15 +211,25 @@ TEST_F(LangWindow, UpdateButtonReportsNoUpdateOrInstallsTheNewFiles)
     EXPECT_EQ(seams().messages, QStringList{QStringLiteral("No updates available.")});
     EXPECT_EQ(requestPaths(), QStringList{QStringLiteral("/checkvers.asp?doc_id=108&vers=1.00")});
 
-    // A newer file whose download fails: nothing is said and nothing changes.
+    // A newer file whose download fails: the window says so and nothing changes.
     seams().messages.clear();
     serviceVersion = "1.05";
     w->cmdUpdates->click();
-    EXPECT_TRUE(seams().messages.isEmpty());
+    EXPECT_EQ(seams().messages, QStringList{QStringLiteral(
+                                    "This file could not be written: Help.xml, Localization.xml, LocalizationGlobal.xml")});
     EXPECT_EQ(langVersion, QStringLiteral("1.00"));
 
-    const QByteArray newer = file(QStringLiteral("1.05"), group("de", kGerman, "<FRMTEST_lblX>Servus</FRMTEST_lblX>\n", "Human"));
-    serveDocuments([&newer](const QString&) { return reply(newer); });
+    seams().messages.clear();
+    const QString french = QStringLiteral("French - Français");
+    const QByteArray newer = file(QStringLiteral("1.05"), group("en", kEnglish, "<FRMTEST_lblX>Hi</FRMTEST_lblX>\n")
+                                                              + group("de", kGerman, "<FRMTEST_lblX>Servus</FRMTEST_lblX>\n", "Human")
+                                                              + group("fr", french, "<FRMTEST_lblX>Salut</FRMTEST_lblX>\n"));
+    const QByteArray newShared = file(QStringLiteral("1.05"), group("en", kEnglish, "") + group("de", kGerman, "<MSG_TRANSSOURCE>Q</MSG_TRANSSOURCE>\n")
+                                                                  + group("fr", french, ""));
+    const QByteArray newHelp = file(QStringLiteral("1.05"), group("de", kGerman, "<APP_HELP_HTML>\n<h1>Hilfe</h1>\n</APP_HELP_HTML>\n"));
+    serveDocuments([&](const QString& doc) {
+        return reply(doc == QLatin1String("108") ? newer : doc == QLatin1String("109") ? newHelp : newShared);
+    });
     w->cmdUpdates->click();
     EXPECT_EQ(seams().messages, QStringList{QStringLiteral("The language file has been updated with version 1.05.")});
     EXPECT_EQ(readBytes(dataPath("Localization.xml")), newer.trimmed());

@@ -12,7 +12,17 @@ using namespace modLanguages;
 
 namespace {
 
-class ServiceClient : public LangServiceFixture {};
+class ServiceClient : public LangServiceFixture {
+protected:
+    // A help file for the language in use; the program and shared files for any other document.
+    static HttpResponse answerFor(const QString& doc, const QString& version)
+    {
+        if (doc == QLatin1String("109"))
+            return reply(languageFile(version, {QStringLiteral("English - English")},
+                                      QStringLiteral("<APP_HELP_HTML>\n<h1>Help</h1>\n</APP_HELP_HTML>\n")));
+        return reply(languageFile(version, {doc}));
+    }
+};
 
 TEST_F(ServiceClient, OnlyAWholeLanguageFileReplacesTheOldOne)
 {
@@ -73,7 +83,7 @@ TEST_F(ServiceClient, AFolderInTheFilesPlaceFailsTheDownload)
 
 TEST_F(ServiceClient, RequestsNameDocumentAndVersionWithValuesEncoded)
 {
-    serveDocuments([](const QString&) { return reply(languageFile(QStringLiteral("1.00"))); });
+    serveDocuments([](const QString& doc) { return answerFor(doc, QStringLiteral("1.00")); });
     langVersion = QStringLiteral("1.0&doc_id=1 #x");
     helpVersion = QStringLiteral("2+3");
     langVersionGlobal = QStringLiteral("1.00");
@@ -133,11 +143,11 @@ TEST_F(ServiceClient, ServiceAddressComesFromThePreference)
 
 TEST_F(ServiceClient, CombinedDownloadFetchesHelpFirstAndOnlyWhenMissing)
 {
-    serveDocuments([](const QString& doc) { return reply(languageFile(QStringLiteral("2.00"), {doc})); });
+    serveDocuments([](const QString& doc) { return answerFor(doc, QStringLiteral("2.00")); });
     EXPECT_TRUE(downloadLanguageFiles());
     EXPECT_EQ(requestPaths(), (QStringList{"/view.asp?doc_id=109&version=1", "/view.asp?doc_id=108&version=0",
                                            "/view.asp?doc_id=100&version=0"}));
-    EXPECT_TRUE(readBytes(dataPath("Help.xml")).contains("<LANGUAGE_NAME>109<"));
+    EXPECT_TRUE(readBytes(dataPath("Help.xml")).contains("<APP_HELP_HTML>"));
     EXPECT_TRUE(readBytes(dataPath("Localization.xml")).contains("<LANGUAGE_NAME>108<"));
     EXPECT_TRUE(readBytes(dataPath("LocalizationGlobal.xml")).contains("<LANGUAGE_NAME>100<"));
 
