@@ -78,6 +78,12 @@ void store(const QString& clear)
         modVaultmere::savePrefsData(kKey, h);
 }
 
+void storeHash(const QString& hashed)
+{
+    if (isHash(hashed))
+        modVaultmere::savePrefsData(kKey, hashed);
+}
+
 bool isSet()
 {
     return !modVaultmere::getPrefsData(kKey, QString()).isEmpty();

@@ -21,6 +21,8 @@ bool check(const QString& typed);
 bool check(const QString& typed, const QString& stored);
 // Stores a new password: its hash, or "" for none.
 void store(const QString& clear);
+// Stores a hash made by hash() earlier; anything else is not stored.
+void storeHash(const QString& hashed);
 // Is an exit password stored?
 bool isSet();
 

@@ -143,7 +143,9 @@ QString chosenBackgroundPath();
 // A colour of three random channels from 2 to 255.
 QColor randomColor();
 // File name of a user's own background picture: the user's name reduced to letters, digits and
-// "_" followed by "background.jpg" ("Default" -> "Defaultbackground.jpg").
+// "_" followed by "background.jpg" ("Default" -> "Defaultbackground.jpg"); when the reduction
+// dropped something, "-" and 32 hex digits of a digest of the whole name come before
+// "background.jpg", so that no two users share the name.
 QString userBackgroundFileName(const QString& user);
 // The current user's name (global "currUser", default "Default").
 QString currentUser();

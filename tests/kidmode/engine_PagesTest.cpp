@@ -2,6 +2,7 @@
 #include "engine_Fixture.h"
 
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -322,6 +323,12 @@ TEST_F(PagesTest, RandomColourChannelsStayInRange)
 TEST_F(PagesTest, UserBackgroundFileNames)
 {
     EXPECT_EQ(userBackgroundFileName(QStringLiteral("Default")), QStringLiteral("Defaultbackground.jpg"));
-    EXPECT_EQ(userBackgroundFileName(QStringLiteral("../Kim Lee_2")), QStringLiteral("KimLee_2background.jpg"));
-    EXPECT_EQ(userBackgroundFileName(QString(200, QLatin1Char('a'))).size(), 64 + 14);
+    EXPECT_EQ(userBackgroundFileName(QStringLiteral("Kim_Lee2")), QStringLiteral("Kim_Lee2background.jpg"));
+    // A name that lost characters also carries a digest of the whole name.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^KimLee_2-[0-9a-f]{32}background\\.jpg$"))
+                    .match(userBackgroundFileName(QStringLiteral("../Kim Lee_2")))
+                    .hasMatch());
+    EXPECT_EQ(userBackgroundFileName(QString(200, QLatin1Char('a'))).size(), 64 + 1 + 32 + 14);
+    EXPECT_NE(userBackgroundFileName(QStringLiteral("Ann.")), userBackgroundFileName(QStringLiteral("Ann")));
+    EXPECT_NE(userBackgroundFileName(QStringLiteral("Ann.")), userBackgroundFileName(QStringLiteral("Ann!")));
 }

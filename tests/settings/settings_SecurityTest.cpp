@@ -1,6 +1,7 @@
 // The exit password, the Kid Mode and log switches, the time limit, the search address and the
 // log buttons.
 #include "settings_Fixture.h"
+#include "support/EngineWait.h"
 
 #include "kidmode/ExitPassword.h"
 #include "platform/PictureCanvas.h"
@@ -14,7 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,40 @@ struct Key {
     const char* typed;  // typed at the end; "" with clear empties the field
     bool clear = false;
 };
+
+// Holds the window's password hashes until the test lets each one finish, in any order.
+struct HeldHashes {
+    std::vector<std::function<void()>> jobs;
+    HeldHashes()
+    {
+        frmSettings::passwordHashRunner = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+    }
+    ~HeldHashes() { frmSettings::passwordHashRunner = nullptr; }
+    void finish(size_t i) { std::exchange(jobs.at(i), [] {})(); }
+    void finishAll()
+    {
+        for (size_t i = 0; i < jobs.size(); ++i)
+            finish(i);
+        jobs.clear();
+    }
+};
+
+void typeKeys(frmSettings* w, const std::vector<Key>& keys, HeldHashes* hashes = nullptr)
+{
+    for (const Key& k : keys) {
+        QLineEdit* field = k.field == Key::First ? w->txtPassword1 : w->txtPassword;
+        field->setFocus();
+        if (k.clear) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(field, QString::fromUtf8(k.typed));
+        }
+        // Each hash ends before the next key, as when the parent types slowly.
+        if (hashes)
+            hashes->finishAll();
+    }
+}
 
 } // namespace
 
@@ -51,16 +90,8 @@ TEST_F(SettingsTest, ExitPasswordFollowsTheEntries)
         SCOPED_TRACE(c.name);
         ExitPassword::store(QString::fromUtf8(c.before));
         open();
-        for (const Key& k : c.keys) {
-            QLineEdit* field = k.field == Key::First ? w->txtPassword1 : w->txtPassword;
-            field->setFocus();
-            if (k.clear) {
-                field->selectAll();
-                QTest::keyClick(field, Qt::Key_Backspace);
-            } else {
-                QTest::keyClicks(field, QString::fromUtf8(k.typed));
-            }
-        }
+        HeldHashes hashes;
+        typeKeys(w, c.keys, &hashes);
         const QString stored = modVaultmere::getPrefsData("txtPassword", "");
         EXPECT_TRUE(ExitPassword::isHash(stored)) << stored.toStdString();
         EXPECT_TRUE(ExitPassword::check(QString::fromUtf8(c.stored)));
@@ -74,6 +105,52 @@ TEST_F(SettingsTest, ExitPasswordFollowsTheEntries)
         closeWindow();
         ExitPassword::store(QString());
     }
+}
+
+TEST_F(SettingsTest, ExitPasswordIsHashedOffTheWindowThread)
+{
+    ExitPassword::store(QStringLiteral("Lion"));
+    const QString before = modVaultmere::getPrefsData("txtPassword", "");
+    open();
+    typeKeys(w, {{Key::First, "Tiger"}, {Key::Confirm, "Tiger"}});
+    // The keys returned without the hash: its result comes back through the event loop.
+    EXPECT_EQ(modVaultmere::getPrefsData("txtPassword", ""), before);
+    EXPECT_EQ(w->imgPass->backdrop(), v_1_0906());
+    EXPECT_TRUE(engineWaitFor([] { return ExitPassword::check(QStringLiteral("TIGER")); }));
+
+    // A window closed while its hash runs stores nothing and does not crash.
+    typeKeys(w, {{Key::First, "s"}, {Key::Confirm, "s"}});
+    closeWindow();
+    QThreadPool::globalInstance()->waitForDone();
+    engineSettle(50);
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tiger")));
+}
+
+TEST_F(SettingsTest, OnlyTheNewestAgreeingPasswordIsStored)
+{
+    ExitPassword::store(QStringLiteral("Lion"));
+    open();
+    HeldHashes hashes;
+    // "Tiger" agrees, then "Tigers" agrees: two hashes, the older one ending last.
+    typeKeys(w, {{Key::First, "Tiger"}, {Key::Confirm, "Tiger"}, {Key::First, "s"}, {Key::Confirm, "s"}});
+    ASSERT_GE(hashes.jobs.size(), 2u);
+    hashes.finish(hashes.jobs.size() - 1);
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
+    hashes.finishAll();
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
+
+    // An agreeing text whose hash ends after the fields moved on stores nothing.
+    typeKeys(w, {{Key::First, "!"}, {Key::Confirm, "!"}, {Key::Confirm, "?"}});
+    hashes.finishAll();
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
+    EXPECT_EQ(w->imgPass->backdrop(), v_1_0907());
+
+    // A window closed before its hash ends stores nothing.
+    typeKeys(w, {{Key::First, "", true}, {Key::Confirm, "", true}, {Key::First, "Bear"}, {Key::Confirm, "Bear"}});
+    ASSERT_FALSE(hashes.jobs.empty());
+    closeWindow();
+    hashes.finishAll();
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
 }
 
 TEST_F(SettingsTest, PastedSearchAddressIsStoredAtOnce)
@@ -122,6 +199,7 @@ TEST_F(SettingsTest, TimeLimitStoresOnlyWholeMinutes)
     QTest::keyClicks(field, "5");
     EXPECT_EQ(pref("DefaulttxtTimeout"), "45");
     EXPECT_TRUE(field->styleSheet().isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
 
     for (const char* bad : {"abc", "4.5", "-3", " 7", ""}) {
         SCOPED_TRACE(bad);
@@ -133,6 +211,47 @@ TEST_F(SettingsTest, TimeLimitStoresOnlyWholeMinutes)
     field->setText("0");
     EXPECT_EQ(pref("DefaulttxtTimeout"), "0");
     EXPECT_TRUE(field->styleSheet().isEmpty());
+}
+
+TEST_F(SettingsTest, ATimeLimitTypedAsNoWholeNumberStoresNothing)
+{
+    struct Case { const char* user; const char* before; const char* typed; const char* stored; };
+    const Case cases[] = {
+        {"A", "45", "1.5", "45"},
+        {"B", "45", "12x", "45"},
+        {"C", "45", "2,5", "45"},
+        {"D", "45", "1.", "45"},
+        {"E", "45", "15", "15"},
+        {"F", nullptr, "1.5", "30"},  // no value before: the default it stood for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString key = QString::fromLatin1(c.user) + "txtTimeout";
+        setPref("currUser", c.user);
+        if (c.before)
+            setPref(key, c.before);
+        open();
+        QLineEdit* field = w->txtTimeout;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(pref(key), c.stored);
+        EXPECT_EQ(field->styleSheet().isEmpty(), QString(c.typed) == c.stored);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(pref(key), c.stored);
+        closeWindow();
+    }
+    setPref("currUser", "Default");
+
+    // The next entry starts from the limit the last one left.
+    open();
+    QLineEdit* field = w->txtTimeout;
+    field->selectAll();
+    QTest::keyClicks(field, "20");
+    QTest::keyClick(field, Qt::Key_Return);
+    field->selectAll();
+    QTest::keyClicks(field, "3.5");
+    EXPECT_EQ(pref("DefaulttxtTimeout"), "20");
 }
 
 TEST_F(SettingsTest, TimeLimitArrows)

@@ -246,3 +246,58 @@ TEST_F(SettingsTest, TypingInTheUserBoxSwitchesOnlyOnReturn)
     EXPECT_EQ(rows(), (QStringList{"Default", "Ben"}));
     EXPECT_EQ(pref("Users"), "Ben|");
 }
+
+TEST_F(SettingsTest, ReturnInTheUserBoxSwitchesOnce)
+{
+    setPref("Users", "Ben|");
+    open();
+    QLineEdit* edit = w->cmbUser->lineEdit();
+    // The key reaches the field, or the box when it holds the focus.
+    for (QWidget* target : {static_cast<QWidget*>(edit), static_cast<QWidget*>(w->cmbUser)}) {
+        for (const char* typed : {"Ben", "ben", "Default", "Newkid"}) {
+            SCOPED_TRACE(typed);
+            const int before = rebuilds;
+            typeInto(edit, typed);
+            QTest::keyClick(target, Qt::Key_Return);
+            EXPECT_EQ(rebuilds, before + 1);
+            EXPECT_EQ(pref("currUser"), typed == std::string("ben") ? "Ben" : typed);
+        }
+    }
+}
+
+TEST_F(SettingsTest, ANameThatWouldSpellAGlobalPreferenceIsRefused)
+{
+    // Name + a per-user key ("r", "SiteList", ...) must never be a program-wide key.
+    const char* const refused[] = {"currUse", "sProxyServe", "sProxyUse", "CURRUSE", " sProxy/Use "};
+    const char* const accepted[] = {"currUs", "currUser", "sProxy", "Users"};
+    setPref("Users", "Ben|");
+    setPref("sProxyServer", "proxy.example");
+    open();
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        seams->messages.clear();
+        w->txtAddUser->setText(QString::fromUtf8(name));
+        w->cmdOK->click();
+        EXPECT_EQ(seams->messages, QStringList{"That name is empty or already in use."});
+        EXPECT_EQ(pref("Users"), "Ben|");
+
+        // Nor can it be switched to by typing it into the user box.
+        seams->messages.clear();
+        typeInto(w->cmbUser->lineEdit(), QString::fromUtf8(name));
+        QTest::keyClick(w->cmbUser->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(seams->messages, QStringList{"That name is empty or already in use."});
+        EXPECT_EQ(pref("currUser"), "Default");
+    }
+    QString users = "Ben|";
+    for (const char* name : accepted) {
+        SCOPED_TRACE(name);
+        seams->messages.clear();
+        w->txtAddUser->setText(QString::fromUtf8(name));
+        w->cmdOK->click();
+        EXPECT_TRUE(seams->messages.isEmpty());
+        users += QString::fromUtf8(name) + u'|';
+        EXPECT_EQ(pref("Users"), users);
+    }
+    EXPECT_EQ(pref("sProxyServer"), "proxy.example");
+    EXPECT_EQ(pref("currUser"), "Default");
+}

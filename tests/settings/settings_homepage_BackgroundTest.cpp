@@ -403,3 +403,51 @@ TEST_F(HomepageBackground, StretchIsStoredOnlyWhenTheParentChangesIt)
     EXPECT_EQ(pref("BenchkStretch"), "False");
     EXPECT_EQ(pref("DefaultchkStretch"), "True");
 }
+
+TEST_F(HomepageBackground, UsersWhoseNamesCleanAlikeKeepTheirOwnPictures)
+{
+    setPref("Users", "Ann|Ann.|");
+    setPref("currUser", "Ann");
+    open();
+    w->imgBkg_MouseDown(1, 0, 0);
+    w->cmbUser->setCurrentIndex(2);
+    emit w->cmbUser->activated(2);
+    ASSERT_EQ(pref("currUser"), "Ann.");
+    w->imgBkg_MouseDown(5, 0, 0);
+
+    const QString annFile = pref("AnnbkgImageName");
+    const QString dotFile = pref("Ann.bkgImageName");
+    EXPECT_EQ(annFile, "Annbackground.jpg");
+    EXPECT_NE(dotFile, annFile);
+    EXPECT_TRUE(QRegularExpression("^Ann-[0-9a-f]{32}background\\.jpg$").match(dotFile).hasMatch()) << dotFile.toStdString();
+    EXPECT_TRUE(near(centre(QImage(dataFolder() + "/" + annFile)), centre(builtIn(2))));
+    EXPECT_TRUE(near(centre(QImage(dataFolder() + "/" + dotFile)), centre(builtIn(6))));
+    EXPECT_TRUE(modKidBrowser::writeHomePage(800).endsWith("kbhomepage.html"));
+    QFile page(dataFolder() + "/kbhomepage.html");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains(dotFile.toUtf8()));
+}
+
+TEST_F(HomepageBackground, AnOldSharedPictureNameIsStillReadAndThenMadeTheUsersOwn)
+{
+    // Stored by an older version for "Ann.": the name "Ann" shares.
+    QDir().mkpath(dataFolder());
+    savePicture(dataFolder() + "/Annbackground.jpg", QSize(40, 30), QColor(200, 40, 40), "JPG");
+    setPref("currUser", "Ann.");
+    setPref("Ann.bgtype", "2");
+    setPref("Ann.bkgImageName", "Annbackground.jpg");
+    EXPECT_TRUE(near(centre(QImage(modKidBrowser::chosenBackgroundPath())), QColor(200, 40, 40)));
+
+    ASSERT_FALSE(modKidBrowser::writeHomePage(800).isEmpty());
+    const QString own = modKidBrowser::userBackgroundFileName("Ann.");
+    EXPECT_EQ(pref("Ann.bkgImageName"), own);
+    EXPECT_TRUE(near(centre(QImage(dataFolder() + "/" + own)), QColor(200, 40, 40)));
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + "/Annbackground.jpg")) << "the other user's file stays";
+
+    // From then on this user's picks never touch the shared file.
+    const QByteArray shared = bytes(dataFolder() + "/Annbackground.jpg");
+    open();
+    w->imgBkg_MouseDown(3, 0, 0);
+    EXPECT_EQ(bytes(dataFolder() + "/Annbackground.jpg"), shared);
+    EXPECT_TRUE(near(centre(QImage(dataFolder() + "/" + own)), centre(builtIn(4))));
+}
