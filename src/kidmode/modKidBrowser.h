@@ -48,6 +48,9 @@ inline int UIOption = 0;
 
 // Called first by every home-page build: the main window plugs in its setCaption here.
 inline std::function<void()> setCaptionHook;
+// Set by the settings window: stores what the parent entered and is still being worked on (an
+// exit password being hashed) before a stay takes its protections from the store.
+inline std::function<void()> beforeStayHook;
 
 // ---------------------------------------------------------------- site list
 // Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites).

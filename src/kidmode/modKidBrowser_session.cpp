@@ -62,6 +62,8 @@ void FullscreenStart()
     // Entering again while a stay runs would renew its protections from the store.
     if (bKidsMode && frmBrowser::existing())
         return;
+    if (beforeStayHook)
+        beforeStayHook();
     stay = readProtections();
     bKidsMode = true;
     bTimeout = false;

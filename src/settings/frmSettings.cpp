@@ -82,8 +82,13 @@ frmSettings::frmSettings(bool open)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    if (open)
+    if (open) {
         s_instance = this;
+        modKidBrowser::beforeStayHook = [] {
+            if (frmSettings* w = existing())
+                w->finishPasswordHash();
+        };
+    }
     // Closing ends the instance; the next use makes a fresh one.
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmSettings"));
@@ -494,7 +499,9 @@ void frmSettings::refreshSettings()
     check(chkTimeout, cBool(userPref("chkTimeout", "False")), &frmSettings::chkTimeout_Action);
     check(chkLogGood, cBool(globalPref("chkLogGood", QStringLiteral("False"))), &frmSettings::chkLogGood_Action);
     check(chkLogBad, cBool(globalPref("chkLogBad", QStringLiteral("False"))), &frmSettings::chkLogBad_Action);
-    // The stored password is never shown: both fields start empty.
+    // The stored password is never shown: both fields start empty, and an entry still being
+    // hashed is stored before they are.
+    finishPasswordHash();
     text(txtPassword, QString(), nullptr);
     text(txtPassword1, QString(), nullptr);
     check(chkStretch, cBool(userPref("chkStretch", "True")), &frmSettings::chkStretch_Action);
@@ -907,6 +914,7 @@ void frmSettings::valPass()
         return;
     // Any key makes the hashes asked for before it out of date.
     const quint64 generation = ++m_passGeneration;
+    m_passIsPending = false;
     if (confirmation.toCaseFolded() != txtPassword1->text().toCaseFolded()) {
         // The stored password stays: an unfinished entry must not leave Kid Mode unprotected.
         imgPass->setBackdrop(v_1_0907());
@@ -916,6 +924,8 @@ void frmSettings::valPass()
 
     // Argon2id takes a noticeable part of a second: hashed away from the window's thread, the
     // result comes back to this thread, where the window may be gone by then.
+    m_passPending = confirmation;
+    m_passIsPending = true;
     QPointer<frmSettings> self(this);
     auto job = [self, generation, confirmation] {
         const QString hashed = ExitPassword::hash(confirmation);
@@ -935,10 +945,22 @@ void frmSettings::valPass()
 
 void frmSettings::passwordHashed(quint64 generation, const QString& text, const QString& hashed)
 {
-    if (generation != m_passGeneration || hashed.isEmpty())
+    if (generation != m_passGeneration)
         return;
+    m_passIsPending = false;
     const QString folded = text.toCaseFolded();
-    if (txtPassword->text().toCaseFolded() != folded || txtPassword1->text().toCaseFolded() != folded)
+    if (hashed.isEmpty() || txtPassword->text().toCaseFolded() != folded || txtPassword1->text().toCaseFolded() != folded)
         return;
     ExitPassword::storeHash(hashed);
+}
+
+void frmSettings::finishPasswordHash()
+{
+    if (!m_passIsPending)
+        return;
+    m_passIsPending = false;
+    ++m_passGeneration;
+    const QString folded = m_passPending.toCaseFolded();
+    if (txtPassword->text().toCaseFolded() == folded && txtPassword1->text().toCaseFolded() == folded)
+        ExitPassword::store(m_passPending);
 }

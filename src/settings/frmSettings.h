@@ -155,6 +155,9 @@ public:
     void refreshSettings();
     void refreshUsers();
     void addUser(const QString& name);
+    // Stores at once the password whose hash is still running when it is still in both fields;
+    // the running hash then counts no more. For the window's close and a stay about to begin.
+    void finishPasswordHash();
 
     // Rebuilds the current user's Kid Mode home page in the main window's viewer.
     static void rebuildHomePage();
@@ -206,6 +209,9 @@ private:
 
     // Counts the hashes asked for; a result counts only while it is the newest.
     quint64 m_passGeneration = 0;
+    // The text of the newest hash while it runs.
+    QString m_passPending;
+    bool m_passIsPending = false;
     // Time-limit key and its stored value ("" when absent, with m_timeoutBaselineSet false)
     // from before the entry now in the field.
     QString m_timeoutBaselineKey;

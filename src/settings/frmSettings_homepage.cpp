@@ -286,6 +286,7 @@ void frmSettings::finishSizeCounts(bool rebuild)
 void frmSettings::closeEvent(QCloseEvent* e)
 {
     finishSizeCounts(true);
+    finishPasswordHash();
     QWidget::closeEvent(e);
 }
 

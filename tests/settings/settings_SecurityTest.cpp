@@ -118,12 +118,14 @@ TEST_F(SettingsTest, ExitPasswordIsHashedOffTheWindowThread)
     EXPECT_EQ(w->imgPass->backdrop(), v_1_0906());
     EXPECT_TRUE(engineWaitFor([] { return ExitPassword::check(QStringLiteral("TIGER")); }));
 
-    // A window closed while its hash runs stores nothing and does not crash.
+    // A window closed while its hash runs stores the entry in both fields at once; the late
+    // result comes to nothing.
     typeKeys(w, {{Key::First, "s"}, {Key::Confirm, "s"}});
     closeWindow();
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
     QThreadPool::globalInstance()->waitForDone();
     engineSettle(50);
-    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tiger")));
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
 }
 
 TEST_F(SettingsTest, OnlyTheNewestAgreeingPasswordIsStored)
@@ -145,12 +147,21 @@ TEST_F(SettingsTest, OnlyTheNewestAgreeingPasswordIsStored)
     EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
     EXPECT_EQ(w->imgPass->backdrop(), v_1_0907());
 
-    // A window closed before its hash ends stores nothing.
+    // Kid Mode about to begin, a refill or the window's close store the entry whose hash still
+    // runs, when both fields hold it; its late result then stores nothing.
     typeKeys(w, {{Key::First, "", true}, {Key::Confirm, "", true}, {Key::First, "Bear"}, {Key::Confirm, "Bear"}});
-    ASSERT_FALSE(hashes.jobs.empty());
+    ASSERT_TRUE(modKidBrowser::beforeStayHook);
+    modKidBrowser::beforeStayHook();
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Bear")));
+    typeKeys(w, {{Key::First, "s"}, {Key::Confirm, "s"}});
+    w->refreshSettings();
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Bears")));
+    typeKeys(w, {{Key::First, "Wolf"}, {Key::Confirm, "Wolf"}});
     closeWindow();
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Wolf")));
+    ExitPassword::store(QStringLiteral("Lynx"));
     hashes.finishAll();
-    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Tigers")));
+    EXPECT_TRUE(ExitPassword::check(QStringLiteral("Lynx")));
 }
 
 TEST_F(SettingsTest, PastedSearchAddressIsStoredAtOnce)
