@@ -122,7 +122,7 @@ TEST_F(Installed, ProgramFindsItsPackagedItems)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 }
 
-TEST_F(Installed, DesktopEntryIsValidAndStartsTheInstalledProgram)
+TEST_F(Installed, DesktopEntryIsValidAndExecNamesTheInstalledProgram)
 {
     ASSERT_TRUE(QFileInfo::exists(desktopFile()));
     const Ran v = run(tool("desktop-file-validate"), {desktopFile()});
