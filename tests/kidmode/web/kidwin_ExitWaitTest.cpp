@@ -64,6 +64,8 @@ TEST_F(KidwinExitWait, PanelWaitsAfterWrongTriesMadeBeforeARestart)
     ASSERT_TRUE(kid->rPass->isVisible());
     EXPECT_FALSE(takesTries());
     EXPECT_TRUE(kid->cmdCancel->isEnabled());
+    if (qEnvironmentVariableIsSet("KIDPASS_SHOT"))
+        kid->rPass->grab().save(qEnvironmentVariable("KIDPASS_SHOT"));
 
     // Return in the disabled field, even with the right password, checks nothing.
     kid->txtPass->setText(QStringLiteral("SECRET"));
