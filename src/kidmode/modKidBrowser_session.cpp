@@ -63,6 +63,8 @@ void FullscreenStart()
     if (bKidsMode && frmBrowser::existing())
         return;
     stay = readProtections();
+    // Wrong exit-password tries made before a restart still count.
+    ExitPassword::loadTries();
     bKidsMode = true;
     bTimeout = false;
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
@@ -89,14 +91,22 @@ void QueryFullscreenEnd()
     frmBrowser* kid = frmBrowser::instance();
     webHome(kid->HTMLViewer1);
     kid->ShowPass();
+    ExitPassword::guard(kid->txtPass, kid->cmdOK);
 }
 
 void ExitWithPassword(const QString& text, QWidget* parent)
 {
-    const bool right = bKidsMode ? ExitPassword::check(text, stay.password) : ExitPassword::check(text);
-    if (right) {
+    const QString stored = bKidsMode ? stay.password : modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString());
+    switch (ExitPassword::attempt(text, stored)) {
+    case ExitPassword::Try::Right:
         FullscreenEnd();
         return;
+    case ExitPassword::Try::Waiting:
+        // The field and its button are disabled until the wait ends; a key or click that still
+        // arrives is not a try.
+        return;
+    case ExitPassword::Try::Wrong:
+        break;
     }
     platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PASSERROR")), platform::MsgButtons::Ok, parent);
 }
