@@ -382,3 +382,17 @@ TEST_F(SitesEditor, ChangesStoredElsewhereShowWhenTheEditorIsUsedAgainWithItsOwn
     EXPECT_EQ(siteList(), entry("Apple", "http://a.test/", "a") + kC + kD + kB);
     EXPECT_EQ(names(w), QStringList({"Apple", "C", "D", "B"}));
 }
+
+// The in-place edit of a site another copy removed meanwhile: the edit stores at once, the
+// removal holds, and the edited row goes from the editor.
+TEST_F(SitesEditor, AnInPlaceEditOfASiteRemovedElsewhereKeepsItRemoved)
+{
+    setPref(QStringLiteral("DefaultSiteList"), kA + kB + kC);
+    frmSites* w = open();
+    setPref(QStringLiteral("DefaultSiteList"), kA + kC);
+    editCell(w, 1, 0, QStringLiteral("Bee"));
+    EXPECT_EQ(siteList(), kA + kC);
+    EXPECT_EQ(names(w), QStringList({"A", "C"}));
+    editCell(w, 1, 0, QStringLiteral("Sea"));
+    EXPECT_EQ(siteList(), kA + entry("Sea", "http://c.test/", "c"));
+}
