@@ -8,6 +8,7 @@
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
+#include "platform/WriteAtomic.h"
 #include "settings/frmSettings.h"
 #include "sites/frmAdd.h"
 #include "sites/frmScreenshot.h"
@@ -187,7 +188,9 @@ QString templateFolder()
 
 bool writeAndOpen(const QString& path, const QString& text)
 {
-    if (filetext::writeAtomic(path, text.toUtf8())) {
+    // Into the template folder only when it is a real folder: a link planted in its place
+    // would send the file to another folder of the user.
+    if (platform::writeAtomicInRealFolder(path, text.toUtf8())) {
         platform::openExternal(QUrl::fromLocalFile(path));
         return true;
     }

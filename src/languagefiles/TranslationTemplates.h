@@ -30,6 +30,7 @@ void makeTransTemplate();
 // Opens a public web-translation service's start page in the default browser.
 void LaunchTransWindows();
 // Writes path whole and opens it; a file that could not be written is named in a message box.
+// A link at path is replaced, never written through, and path's folder must be a real folder.
 bool writeAndOpen(const QString& path, const QString& text);
 
 // A window whose texts go into the English template: the open one when there is one, else one

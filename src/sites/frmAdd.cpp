@@ -388,18 +388,18 @@ void frmAdd::cmdOK_Action()
     // The picture is written only once everything else is in order, and never over a file.
     const QImage fitted = modUsefulFunctions::resizeImage(pThumb, kPictureSize, kPictureSize, true, kPictureSize,
                                                           kPictureSize);
-    const QString folder = modUsefulFunctions::getProgramFolder();
-    QString path;
     QByteArray png;
     QBuffer buffer(&png);
-    bool saved = !folder.isEmpty() && !fitted.isNull() && buffer.open(QIODevice::WriteOnly)
-        && fitted.save(&buffer, "PNG");
-    if (saved) {
-        path = newPicturePath(folder, txtURL->text(), modUsefulFunctions::Now());
-        saved = modLanguages::filetext::writeAtomic(path, png);
-    }
-    if (!saved) {
+    if (fitted.isNull() || !buffer.open(QIODevice::WriteOnly) || !fitted.save(&buffer, "PNG")) {
         platform::messageBox(caption("MSG_PICERROR"), platform::MsgButtons::Ok, this);
+        return;
+    }
+    // The picture is good; a failure from here on (a full disk, no data folder) is the site
+    // that could not be added, not a picture that could not be opened.
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    const QString path = folder.isEmpty() ? QString() : newPicturePath(folder, txtURL->text(), modUsefulFunctions::Now());
+    if (path.isEmpty() || !modLanguages::filetext::writeAtomic(path, png)) {
+        platform::messageBox(caption("MSG_SITEADDERROR"), platform::MsgButtons::Ok, this);
         return;
     }
 

@@ -176,3 +176,58 @@ void savePrefsData(const QString& name, const QString& value)
 }
 
 } // namespace modVaultmere
+
+namespace modVaultmere {
+
+QString updatePrefsData(const QString& name, const QString& def, const std::function<QString(const QString&)>& change)
+{
+    if (!prefsFileExists())
+        return QString();
+    PrefsConnection conn(prefsPath);
+    if (!conn.isOpen())
+        return QString();
+    QSqlDatabase db = conn.db();
+    {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return QString();
+    }
+    QString stored;
+    bool ok = false;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // The first row of that name, the one getPrefsData reads and savePrefsData replaces.
+        if (q.prepare(QStringLiteral("select rowid, value from prefs where Name=? limit 1"))) {
+            q.addBindValue(textValue(name));
+            if (q.exec()) {
+                const bool found = q.next();
+                const QVariant rowid = found ? q.value(0) : QVariant();
+                const QString current = found ? q.value(1).toString() : def;
+                q.finish();
+                stored = change(current);
+                if (!stored.isNull()) {
+                    QSqlQuery w(db);
+                    if (found) {
+                        ok = w.prepare(QStringLiteral("update prefs set Value=? where rowid=?"));
+                        w.addBindValue(stored);
+                        w.addBindValue(rowid);
+                    } else {
+                        ok = w.prepare(QStringLiteral("insert into prefs (Name, Value) values (?, ?)"));
+                        w.addBindValue(textValue(name));
+                        w.addBindValue(stored);
+                    }
+                    ok = ok && w.exec();
+                }
+            }
+        }
+    }
+    QSqlQuery end(db);
+    if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
+        end.exec(QStringLiteral("ROLLBACK"));
+        return QString();
+    }
+    return stored;
+}
+
+} // namespace modVaultmere

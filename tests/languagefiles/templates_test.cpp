@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace modLanguages;
 
@@ -212,6 +216,71 @@ TEST_F(Templates, LanguageListIsWrittenAndOpenedOrReported)
     EXPECT_TRUE(seams().opened.isEmpty());
     ASSERT_EQ(seams().messages.size(), 1);
     EXPECT_EQ(seams().messages.first(), QStringLiteral("This file could not be written:\n") + path);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A link planted at a template file, or in place of the template folder, must not carry the
+// file onto another file of the user: the file's own name is replaced, and a folder that is a
+// link is not used (the file is reported as not written).
+TEST_F(Templates, LinksPlantedAtTheTemplateFilesAreNeverWrittenThrough)
+{
+    Resources::clearCache();
+    frmLangs* w = frmLangs::instance();
+    aLangList = {QStringLiteral("English - English")};
+    const QString files = dataFolder() + QStringLiteral("/Files");
+    const QString documents = dataHome() + QStringLiteral("/documents");
+    const QStringList ownFiles = {QStringLiteral("Localization.txt"), QStringLiteral("langs.txt"), QStringLiteral("letter.txt")};
+    ASSERT_TRUE(QDir().mkpath(documents));
+    for (const QString& name : ownFiles) {
+        QFile f(documents + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dear diary");
+    }
+
+    const struct {
+        const char* what;
+        const char* name;
+        bool folderLinked;   // "Files" links to the user's folder, else the file to the letter
+        std::function<void()> run;
+    } rows[] = {
+        {"Make File with Files/Localization.txt a link", "Localization.txt", false, [] { makeTransTemplate(); }},
+        {"List Langs with Files/langs.txt a link", "langs.txt", false, [w] { w->PushButton2_Action(); }},
+        {"Make File with Files a link", "Localization.txt", true, [] { makeTransTemplate(); }},
+        {"List Langs with Files a link", "langs.txt", true, [w] { w->PushButton2_Action(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = files + u'/' + QLatin1String(row.name);
+        if (QFileInfo(files).isSymLink())
+            ASSERT_TRUE(QFile::remove(files));
+        ASSERT_TRUE(QDir(files).removeRecursively());
+        if (row.folderLinked) {
+            ASSERT_TRUE(QFile::link(documents, files));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(files));
+            ASSERT_TRUE(QFile::link(documents + QStringLiteral("/letter.txt"), path));
+        }
+        seams().messages.clear();
+        seams().opened.clear();
+
+        row.run();
+
+        EXPECT_EQ(QDir(documents).entryList(QDir::Files | QDir::Hidden, QDir::Name), ownFiles);
+        for (const QString& name : ownFiles)
+            EXPECT_EQ(readBytes(documents + u'/' + name), QByteArray("dear diary")) << qPrintable(name);
+        if (row.folderLinked) {
+            EXPECT_EQ(seams().messages, QStringList({QStringLiteral("This file could not be written:\n") + path}));
+            EXPECT_TRUE(seams().opened.isEmpty());
+        } else {
+            EXPECT_TRUE(seams().messages.isEmpty());
+            EXPECT_FALSE(QFileInfo(path).isSymLink());
+            EXPECT_TRUE(readBytes(path).startsWith("English") || readBytes(path).startsWith("<?xml")) << readBytes(path).left(40).toStdString();
+            EXPECT_EQ(seams().opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
+        }
+    }
+    if (QFileInfo(files).isSymLink())
+        QFile::remove(files);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

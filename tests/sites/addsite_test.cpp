@@ -278,7 +278,9 @@ TEST_F(AddSite, OkSavesThePictureAddsTheSiteAndCloses)
     EXPECT_EQ(frmAdd::existing(), nullptr);
 }
 
-TEST_F(AddSite, AFailedSaveAddsNothingAndKeepsTheWindow)
+// A full disk is no fault of the picture: the parent is told that the site could not be added,
+// not that the picture could not be opened.
+TEST_F(AddSite, APictureThatCannotBeSavedIsReportedAsNotAddedAndAddsNothing)
 {
     frmAdd* w = open();
     w->txtName->setText(QStringLiteral("Kids"));
@@ -294,7 +296,7 @@ TEST_F(AddSite, AFailedSaveAddsNothingAndKeepsTheWindow)
         const rlimit none{0, 0};
         setrlimit(RLIMIT_FSIZE, &none);
         w->cmdOK->click();
-        const bool ok = seams->messages == QStringList({modLanguages::getCaption(QStringLiteral("MSG_PICERROR"))})
+        const bool ok = seams->messages == QStringList({modLanguages::getCaption(QStringLiteral("MSG_SITEADDERROR"))})
             && pngFiles().isEmpty() && w->isVisible() && !w->pThumb.isNull();
         if (!ok)
             fprintf(stderr, "messages: %s; files: %s\n", qPrintable(seams->messages.join(u';')),

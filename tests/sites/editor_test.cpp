@@ -273,3 +273,126 @@ TEST_F(SitesEditor, DroppedRowsMoveWholeAndApplyStoresTheNewOrder)
     EXPECT_TRUE(siteList().startsWith(QStringLiteral("Third|")));
     EXPECT_TRUE(siteList().endsWith(QStringLiteral("Odd|http://odd.test/|True|False|True|False|True|Local,Unknown|True|*^*")));
 }
+
+namespace {
+
+// One entry in the editor's form; each site has a picture file of its own.
+QString entry(const char* name, const char* url, const char* picture, bool sameDir = true)
+{
+    return QStringLiteral("%1|%2|%3|True|True|True|True|saved,/pictures/%4.png|True|*^*")
+        .arg(QLatin1String(name), QLatin1String(url), sameDir ? QStringLiteral("True") : QStringLiteral("False"),
+             QLatin1String(picture));
+}
+
+const QString kA = entry("A", "http://a.test/", "a");
+const QString kB = entry("B", "http://b.test/", "b");
+const QString kC = entry("C", "http://c.test/", "c");
+const QString kD = entry("D", "http://d.test/", "d");
+
+} // namespace
+
+// The list is A, B, C when the editor opens; another copy of the program then stores its own
+// change; the editor makes its own and Apply stores. Nothing either side did may be lost, and
+// a site removed on either side must not be allowed again.
+TEST_F(SitesEditor, ApplyMergesItsChangesIntoTheListStoredMeanwhile)
+{
+    using Here = std::function<void(frmSites*)>;
+    const Here nothing = [](frmSites*) {};
+    auto cell = [](int r, int c, const char* text) {
+        return [=](frmSites* w) { w->lstWebsites->topLevelItem(r)->setText(c, QString::fromUtf8(text)); };
+    };
+    struct Case {
+        const char* what;
+        QString elsewhere;   // stored by the other copy after the editor opened
+        Here here;           // done in the editor before Apply
+        QString expected;
+    };
+    const Case cases[] = {
+        {"B removed and D added elsewhere", kA + kC + kD, nothing, kA + kC + kD},
+        {"removed and added elsewhere, a switch changed here", kA + kC + kD, cell(0, 2, "False"),
+         entry("A", "http://a.test/", "a", false) + kC + kD},
+        {"address changed elsewhere", kA + entry("B", "http://b2.test/", "b") + kC, nothing,
+         kA + entry("B", "http://b2.test/", "b") + kC},
+        {"name edited in place elsewhere, address here", entry("Apple", "http://a.test/", "a") + kB + kC,
+         cell(0, 1, "http://a2.test/"), entry("Apple", "http://a2.test/", "a") + kB + kC},
+        {"edited elsewhere and another site here", kA + entry("Bee", "http://b.test/", "b") + kC,
+         cell(2, 0, "Sea"), kA + entry("Bee", "http://b.test/", "b") + entry("Sea", "http://c.test/", "c")},
+        {"both changed the same field: the editor's change wins",
+         kA + entry("B", "http://elsewhere.test/", "b", false) + kC, cell(1, 1, "http://here.test/"),
+         kA + entry("B", "http://here.test/", "b", false) + kC},
+        {"emptied to None elsewhere, edited here", QStringLiteral("None"), cell(1, 0, "Bee"), QStringLiteral("None")},
+        {"emptied to None elsewhere, built-in sites restored here", QStringLiteral("None"),
+         [](frmSites* w) { w->cmdDefaults_Action(); }, QString()},
+        {"emptied here, D added elsewhere", kA + kB + kC + kD, [](frmSites* w) { w->lstWebsites->clear(); }, kD},
+        {"B removed here, D added elsewhere", kA + kB + kC + kD,
+         [](frmSites* w) { delete w->lstWebsites->topLevelItem(1); }, kA + kC + kD},
+        {"reordered here, B removed and D added elsewhere", kA + kC + kD,
+         [](frmSites* w) {
+             w->lstWebsites->topLevelItem(2)->setSelected(true);
+             w->moveSelectedRows(0);
+         },
+         kC + kA + kD},
+        {"reordered elsewhere, a name changed here", kC + kA + kB, cell(1, 0, "Bee"),
+         kC + kA + entry("Bee", "http://b.test/", "b")},
+    };
+    const QString defaults = modDefaults::defaultWebsites();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setPref(QStringLiteral("DefaultSiteList"), kA + kB + kC);
+        frmSites* w = open();
+        setPref(QStringLiteral("DefaultSiteList"), c.elsewhere);
+        c.here(w);
+        w->cmdOK_Action();
+        if (c.expected.isNull()) {
+            // The built-in sites, in the editor's form.
+            const QStringList stored = siteList().split(QStringLiteral("*^*"), Qt::SkipEmptyParts);
+            EXPECT_EQ(stored.size(), 13);
+            EXPECT_TRUE(stored.value(0).startsWith(defaults.section(u'|', 0, 1)));
+        } else {
+            EXPECT_EQ(siteList(), c.expected);
+        }
+        // The rows now show what was stored, and a second Apply changes nothing.
+        const QString stored = siteList();
+        int sites = 0;
+        for (const auto& e : modKidBrowser::parseSiteList(stored))
+            sites += e ? 1 : 0;
+        EXPECT_EQ(w->lstWebsites->topLevelItemCount(), sites);
+        w->cmdOK_Action();
+        EXPECT_EQ(siteList(), stored);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SitesEditor, ChangesStoredElsewhereShowWhenTheEditorIsUsedAgainWithItsOwnEdits)
+{
+    setPref(QStringLiteral("DefaultSiteList"), kA + kB + kC);
+    frmSites* w = open();
+    w->lstWebsites->topLevelItem(0)->setText(0, QStringLiteral("Apple"));   // not stored yet
+    setPref(QStringLiteral("DefaultSiteList"), kA + kC + kD);
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w, &activate);
+    EXPECT_EQ(names(w), QStringList({"Apple", "C", "D"}));
+    EXPECT_EQ(siteList(), kA + kC + kD);   // nothing stored by the refresh
+
+    // The edit is still the editor's own: Apply stores it, and only it.
+    setPref(QStringLiteral("DefaultSiteList"), kA + kC + kD + kB);
+    w->cmdOK_Action();
+    EXPECT_EQ(siteList(), entry("Apple", "http://a.test/", "a") + kC + kD + kB);
+    EXPECT_EQ(names(w), QStringList({"Apple", "C", "D", "B"}));
+}
+
+// The in-place edit of a site another copy removed meanwhile: the edit stores at once, the
+// removal holds, and the edited row goes from the editor.
+TEST_F(SitesEditor, AnInPlaceEditOfASiteRemovedElsewhereKeepsItRemoved)
+{
+    setPref(QStringLiteral("DefaultSiteList"), kA + kB + kC);
+    frmSites* w = open();
+    setPref(QStringLiteral("DefaultSiteList"), kA + kC);
+    editCell(w, 1, 0, QStringLiteral("Bee"));
+    EXPECT_EQ(siteList(), kA + kC);
+    EXPECT_EQ(names(w), QStringList({"A", "C"}));
+    editCell(w, 1, 0, QStringLiteral("Sea"));
+    EXPECT_EQ(siteList(), kA + entry("Sea", "http://c.test/", "c"));
+}

@@ -274,3 +274,55 @@ TEST_F(PrefsStore, SavesFromTwoProcessesAtOnceAreAllKept)
 }
 
 } // namespace
+
+namespace {
+
+// Can another connection (another copy of the program) begin writing now, without waiting?
+bool anotherWriterGetsIn(const QString& path)
+{
+    bool in = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        in = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (in)
+            q.exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return in;
+}
+
+} // namespace
+
+TEST_F(PrefsStore, UpdateReadsAndWritesInOneTransactionNoOtherWriterComesBetween)
+{
+    createDatabase();
+    savePrefsData(QStringLiteral("List"), QStringLiteral("one"));
+    ASSERT_TRUE(anotherWriterGetsIn(prefsPath));
+
+    bool otherGotIn = true;
+    const QString stored = updatePrefsData(QStringLiteral("List"), QStringLiteral("def"), [&](const QString& current) {
+        EXPECT_EQ(current, QStringLiteral("one"));
+        otherGotIn = anotherWriterGetsIn(prefsPath);
+        return current + QStringLiteral(" two");
+    });
+    EXPECT_FALSE(otherGotIn);
+    EXPECT_EQ(stored, QStringLiteral("one two"));
+    EXPECT_EQ(rows(QStringLiteral("List")), (QList<QPair<QString, QString>>{{"List", "one two"}}));
+
+    // A name not stored yet starts from the default; a null answer stores nothing.
+    EXPECT_EQ(updatePrefsData(QStringLiteral("New"), QStringLiteral("def"), [](const QString& c) { return c + u'+'; }),
+              QStringLiteral("def+"));
+    EXPECT_TRUE(updatePrefsData(QStringLiteral("New"), QStringLiteral("def"), [](const QString&) { return QString(); })
+                    .isNull());
+    EXPECT_EQ(rows(QStringLiteral("New")), (QList<QPair<QString, QString>>{{"New", "def+"}}));
+    EXPECT_TRUE(anotherWriterGetsIn(prefsPath));
+
+    // Without the file nothing is stored and no file is made.
+    QFile::remove(prefsPath);
+    EXPECT_TRUE(updatePrefsData(QStringLiteral("List"), QString(), [](const QString& c) { return c; }).isNull());
+    EXPECT_FALSE(QFile::exists(prefsPath));
+}

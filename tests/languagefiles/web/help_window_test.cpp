@@ -7,6 +7,8 @@
 #include "languagefiles/frmHelp.h"
 #include "platform/HTMLViewer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWebEngineScript>
 
@@ -161,3 +163,25 @@ TEST_F(HelpWindow, DownloadIsOfferedOnceAndItsPageFileGoesWithTheWindow)
 }
 
 } // namespace
+
+// The help page's file is the program's own: a link planted at its name is replaced, and the
+// user's file it pointed at stays as it was.
+TEST_F(HelpWindow, ALinkAtTheHelpPageFileIsReplacedNotWrittenThrough)
+{
+    writeResource(QStringLiteral("HelpEN.txt"),
+                  file(QStringLiteral("1.00"), group("en", QStringLiteral("English - English"), helpItem(QStringLiteral("<h1>Begin</h1>English help text")))));
+    strLang = QStringLiteral("English - English");
+    const QString letter = dataHome() + QStringLiteral("/letter.txt");
+    {
+        QFile f(letter);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dear diary");
+    }
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    ASSERT_TRUE(QFile::link(letter, tempPage()));
+
+    frmHelp* w = frmHelp::instance();
+    ASSERT_TRUE(shows(w, QStringLiteral("English help text")));
+    EXPECT_EQ(readBytes(letter), QByteArray("dear diary"));
+    EXPECT_FALSE(QFileInfo(tempPage()).isSymLink());
+}
