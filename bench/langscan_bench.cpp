@@ -4,7 +4,7 @@
 // Run: wimblo_langscan_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QCoreApplication>
 #include <QDir>

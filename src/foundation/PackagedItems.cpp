@@ -1,6 +1,6 @@
-#include "startup/PackagedItems.h"
+#include "foundation/PackagedItems.h"
 
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 
 // Kid Mode toolbar
 QImage Arrow_10() { return Resources::pictureItem(QStringLiteral("Arrow_10.png"), QStringLiteral("Arrow_10Mask.png")); }

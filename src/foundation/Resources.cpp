@@ -1,4 +1,4 @@
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 namespace {
 // The product website; its caption and address name the same host.

@@ -1,12 +1,12 @@
 // Conversions, data folder, URL parts and pictures. The web fetch and window geometry
 // live in their own files.
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include "localization/modLanguages.h"
 #include "platform/Seams.h"
 #include "platform/WriteAtomic.h"
 #include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The blocking web fetch: proxy settings, the temporary file "temp.txt", redirects, 407.
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include "localization/modLanguages.h"
 #include "platform/HTTPSocket.h"
 #include "settings/frmProxy.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modVaultmere.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

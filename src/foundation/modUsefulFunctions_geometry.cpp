@@ -1,8 +1,8 @@
 // Window geometry kept in the preference store under rbProgName + window key + suffix.
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // The proxy settings in one value, and the proxy password: kept in the system keyring, in the
 // preferences only where no keyring answers, and in memory for the fetch, which may run on any
 // thread.
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include "platform/Keyring.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modVaultmere.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "startup/modVaultmere.h"
+#include "foundation/modVaultmere.h"
 
 #include "localization/modLanguages.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QAtomicInt>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 namespace modProgramSpecific {
 

@@ -1,6 +1,6 @@
 #include "kidmode/ExitPassword.h"
 
-#include "startup/modVaultmere.h"
+#include "foundation/modVaultmere.h"
 
 #include <sodium.h>
 

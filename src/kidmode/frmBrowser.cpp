@@ -12,9 +12,9 @@
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
 #include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QAction>
 #include <QCloseEvent>

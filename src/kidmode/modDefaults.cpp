@@ -1,4 +1,4 @@
-#include "sites/modDefaults.h"
+#include "kidmode/modDefaults.h"
 
 QString modDefaults::defaultWebsites()
 {

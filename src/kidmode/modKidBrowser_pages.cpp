@@ -6,10 +6,10 @@
 #include "platform/HTMLViewer.h"
 #include "platform/WriteAtomic.h"
 #include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "mainwindow/frmMain.h"
 #include "platform/KioskLock.h"
 #include "platform/Seams.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 #include "sites/frmAdd.h"
 #include "sites/frmScreenshot.h"
 #include "sites/frmSites.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -4,8 +4,8 @@
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/Seams.h"
-#include "startup/MenuBarEmpty.h"
-#include "startup/modUsefulFunctions.h"
+#include "platform/MenuBarEmpty.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QCloseEvent>
 #include <QDir>

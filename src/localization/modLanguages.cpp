@@ -2,8 +2,8 @@
 
 #include "localization/LanguageFileText.h"
 #include "platform/Seams.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
 
 #include <QFile>
 #include <QLocale>

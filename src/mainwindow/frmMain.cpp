@@ -14,10 +14,10 @@
 #include "settings/frmSettings.h"
 #include "sites/frmAdd.h"
 #include "sites/frmSites.h"
-#include "sites/modDefaults.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QAction>
 #include <QApplication>

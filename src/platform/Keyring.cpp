@@ -1,7 +1,7 @@
 #include "platform/Keyring.h"
 
 #include "platform/Seams.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QEventLoop>
 #include <QMutex>

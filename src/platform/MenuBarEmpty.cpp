@@ -1,4 +1,4 @@
-#include "startup/MenuBarEmpty.h"
+#include "platform/MenuBarEmpty.h"
 
 MenuBarEmpty::MenuBarEmpty()
 {

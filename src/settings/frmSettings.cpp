@@ -9,9 +9,9 @@
 #include "platform/PictureCanvas.h"
 #include "platform/Seams.h"
 #include "platform/UpDownArrows.h"
-#include "startup/PackagedItems.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

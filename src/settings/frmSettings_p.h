@@ -1,8 +1,8 @@
 #pragma once
 // Preference access shared by the settings window's source files.
 #include "kidmode/modKidBrowser.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QColor>
 #include <QString>

@@ -9,8 +9,8 @@
 #include "sites/SiteFields.h"
 #include "sites/frmScreenshot.h"
 #include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QBuffer>
 #include <QCheckBox>

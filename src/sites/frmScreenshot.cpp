@@ -4,7 +4,7 @@
 #include "platform/HTMLViewer.h"
 #include "platform/ScreenCapture.h"
 #include "sites/modGlobals.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

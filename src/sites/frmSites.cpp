@@ -5,9 +5,9 @@
 #include "platform/Seams.h"
 #include "sites/SiteFields.h"
 #include "sites/frmAdd.h"
-#include "sites/modDefaults.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,9 +3,9 @@
 #include "localization/modLanguages.h"
 #include "startup/App.h"
 #include "startup/frmStartup.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Text conversions, identity values and the data folder.
 #include "support/TempDataHome.h"
 
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 #include "support/TempDataHome.h"
 
 #include "localization/modLanguages.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 // Picture scaling and the picture cache files.
 #include "support/TempDataHome.h"
 
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

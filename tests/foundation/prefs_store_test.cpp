@@ -3,8 +3,8 @@
 #include "support/TempDataHome.h"
 
 #include "localization/modLanguages.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QDir>
 #include <QFile>

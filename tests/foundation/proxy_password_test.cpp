@@ -7,9 +7,9 @@
 #include "localization/modLanguages.h"
 #include "platform/Keyring.h"
 #include "platform/Seams.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QFile>
 #include <QMap>

@@ -1,8 +1,8 @@
 // The shipped language and help files: assembled from their fragments, complete in every
 // language, and read by the translation engine and the help builders.
 #include "localization/modLanguages.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
 #include "support/TempDataHome.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The shipped Resources folder: every packaged picture and data item, read through its accessor.
 #include "kidmode/modKidBrowser.h"
-#include "sites/modDefaults.h"
-#include "startup/PackagedItems.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 #include "support/TempDataHome.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 // Packaged items read from a small Resources folder fixture.
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // URL parts: plain text splitting, one table of addresses and their six parts.
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <gtest/gtest.h>
 

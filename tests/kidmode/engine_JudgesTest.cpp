@@ -4,7 +4,7 @@
 #include "support/SeamRecorder.h"
 
 #include "kidmode/modKidBrowser_p.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 using namespace modKidBrowser;
 

@@ -1,7 +1,7 @@
 // The site rules (isWebsiteAccepted) and the pop-up rule.
 #include "engine_Fixture.h"
 
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QRandomGenerator>
 #include <QUrl>

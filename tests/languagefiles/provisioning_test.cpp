@@ -1,7 +1,7 @@
 // Writing the packaged language files into the data folder when the application version changes.
 #include "localization/LangFixture.h"
 
-#include "startup/modVaultmere.h"
+#include "foundation/modVaultmere.h"
 
 #include <QFileInfo>
 

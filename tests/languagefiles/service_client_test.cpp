@@ -1,6 +1,6 @@
 // The translation-file service client against a fake service on 127.0.0.1: which replies
 // replace a language file, the requests it sends, the combined download and the version check.
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 #include "languagefiles/langsvc_Fixture.h"
 
 #include "languagefiles/frmLangs.h"

@@ -4,8 +4,8 @@
 #include "support/TempDataHome.h"
 
 #include "localization/modLanguages.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Built-in message table, texts by key, message boxes by key, the website-link fragment.
 #include "localization/modLanguages.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include "support/QtPrinters.h"
 #include "support/SeamRecorder.h"

@@ -1,7 +1,7 @@
 // Window translation on a small fixture window: title, controls, control arrays, tabs,
 // toolbar buttons and two menu levels.
 #include "localization/modLanguages.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>

@@ -6,9 +6,9 @@
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
 #include "sites/frmAdd.h"
-#include "sites/modDefaults.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QFile>

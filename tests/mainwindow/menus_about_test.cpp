@@ -3,7 +3,7 @@
 #include "menus_Fixture.h"
 
 #include "mainwindow/frmAbout.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
-#include "startup/PackagedItems.h"
+#include "foundation/PackagedItems.h"
 
 #include <QFile>
 #include <QMainWindow>

@@ -5,8 +5,8 @@
 #include "localization/modLanguages.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
 
 #include <QMainWindow>
 #include <QMenu>

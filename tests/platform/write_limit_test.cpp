@@ -5,7 +5,7 @@
 
 #include "localization/modLanguages.h"
 #include "platform/WriteAtomic.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QDirIterator>
 #include <QThreadPool>

@@ -6,7 +6,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/ColorRectangle.h"
 #include "platform/PictureCanvas.h"
-#include "startup/PackagedItems.h"
+#include "foundation/PackagedItems.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

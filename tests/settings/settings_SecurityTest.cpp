@@ -5,7 +5,7 @@
 #include "kidmode/ExitPassword.h"
 #include "platform/PictureCanvas.h"
 #include "platform/UpDownArrows.h"
-#include "startup/PackagedItems.h"
+#include "foundation/PackagedItems.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/ColorRectangle.h"
 #include "platform/PictureCanvas.h"
 #include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
+#include "foundation/PackagedItems.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The installed tree: `cmake --install` into a temporary prefix, then a program started from
 // <prefix>/bin finds its packaged items in <prefix>/share/wimblo.
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>

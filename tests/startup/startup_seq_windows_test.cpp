@@ -5,12 +5,12 @@
 
 #include "localization/modLanguages.h"
 #include "startup/App.h"
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 #include "startup/frmAgreement.h"
 #include "startup/frmSplash.h"
 #include "startup/frmStartup.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QCheckBox>

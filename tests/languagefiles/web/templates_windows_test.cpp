@@ -12,7 +12,7 @@
 #include "sites/frmAdd.h"
 #include "sites/frmScreenshot.h"
 #include "sites/frmSites.h"
-#include "sites/modDefaults.h"
+#include "kidmode/modDefaults.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "mainwindow/Toolbar1.h"
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
-#include "sites/modDefaults.h"
+#include "kidmode/modDefaults.h"
 #include "startup/App.h"
 
 #include <QAction>

@@ -9,10 +9,10 @@
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
 #include "platform/HTMLViewer.h"
-#include "sites/modDefaults.h"
+#include "kidmode/modDefaults.h"
 #include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "settings_WebFixture.h"
 
 #include "platform/HTMLViewer.h"
-#include "sites/modDefaults.h"
+#include "kidmode/modDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

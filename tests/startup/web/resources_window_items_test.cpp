@@ -17,7 +17,7 @@
 #include "sites/frmAdd.h"
 #include "sites/frmScreenshot.h"
 #include "sites/frmSites.h"
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 #include "startup/frmAgreement.h"
 
 #include <QAbstractButton>

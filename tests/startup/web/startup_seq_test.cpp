@@ -9,8 +9,8 @@
 #include "startup/frmAgreement.h"
 #include "startup/frmSplash.h"
 #include "startup/frmStartup.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QCheckBox>
