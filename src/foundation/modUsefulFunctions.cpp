@@ -5,7 +5,7 @@
 #include "localization/modLanguages.h"
 #include "platform/Seams.h"
 #include "platform/WriteAtomic.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/modTessaro.h"
 
 #include <QDir>

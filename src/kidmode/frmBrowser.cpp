@@ -11,7 +11,7 @@
 #include "platform/HTMLViewer.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/PackagedItems.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"

@@ -8,7 +8,7 @@
 #include "platform/ColorRectangle.h"
 #include "platform/PictureCanvas.h"
 #include "platform/Seams.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/PackagedItems.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"

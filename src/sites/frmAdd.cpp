@@ -8,7 +8,7 @@
 #include "platform/PictureCanvas.h"
 #include "sites/SiteFields.h"
 #include "sites/frmScreenshot.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
 

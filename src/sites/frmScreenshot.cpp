@@ -3,7 +3,7 @@
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/ScreenCapture.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/modUsefulFunctions.h"
 
 #include <QCloseEvent>

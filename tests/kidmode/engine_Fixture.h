@@ -6,7 +6,7 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "kidmode/modDefaults.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/Resources.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"

@@ -9,7 +9,7 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/KioskLock.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/ColorRectangle.h"
 #include "platform/PictureCanvas.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/PackagedItems.h"
 
 #include <QCheckBox>

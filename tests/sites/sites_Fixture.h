@@ -9,7 +9,7 @@
 #include "localization/modLanguages.h"
 #include "platform/ScreenCapture.h"
 #include "kidmode/modDefaults.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
 

@@ -10,7 +10,7 @@
 #include "mainwindow/Toolbar1.h"
 #include "platform/HTMLViewer.h"
 #include "kidmode/modDefaults.h"
-#include "sites/modGlobals.h"
+#include "foundation/modGlobals.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
 
