@@ -2,7 +2,7 @@
 // live in their own files.
 #include "foundation/modUsefulFunctions.h"
 
-#include "localization/modLanguages.h"
+#include "foundation/Captions.h"
 #include "platform/Seams.h"
 #include "platform/WriteAtomic.h"
 #include "foundation/modGlobals.h"

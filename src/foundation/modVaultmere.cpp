@@ -1,6 +1,6 @@
 #include "foundation/modVaultmere.h"
 
-#include "localization/modLanguages.h"
+#include "foundation/Captions.h"
 #include "foundation/modUsefulFunctions.h"
 
 #include <QAtomicInt>

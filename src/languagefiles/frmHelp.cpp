@@ -1,6 +1,8 @@
 #include "languagefiles/frmHelp.h"
 
 #include "localization/LanguageFileText.h"
+#include "languagefiles/modLanguagesFiles.h"
+#include "languagefiles/modLanguagesDownload.h"
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/Seams.h"

@@ -1,6 +1,8 @@
 #include "languagefiles/frmLangs.h"
 
 #include "languagefiles/TranslationTemplates.h"
+#include "languagefiles/modLanguagesFiles.h"
+#include "languagefiles/modLanguagesDownload.h"
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"

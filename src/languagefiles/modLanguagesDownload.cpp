@@ -1,4 +1,6 @@
 // Downloads of the language files from the translation-file service.
+#include "languagefiles/modLanguagesDownload.h"
+
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 

@@ -1,4 +1,6 @@
 // Upkeep of the language files in the data folder and the help page builders.
+#include "languagefiles/modLanguagesFiles.h"
+
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 

@@ -1,5 +1,6 @@
 // The opening sequence: identity, preference database, messages, language files and the
 // chosen language, then the start-up window's decision. No window opens before it ends.
+#include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
 #include "startup/App.h"
 #include "startup/frmStartup.h"

@@ -1,5 +1,6 @@
 // The shipped language and help files: assembled from their fragments, complete in every
 // language, and read by the translation engine and the help builders.
+#include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
 #include "foundation/Resources.h"
 #include "foundation/modTessaro.h"

@@ -3,6 +3,8 @@
 // builder of the language-file layout.
 #include "support/TempDataHome.h"
 
+#include "languagefiles/modLanguagesDownload.h"
+#include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
 #include "foundation/Resources.h"
 #include "foundation/modTessaro.h"

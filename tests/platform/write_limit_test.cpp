@@ -3,6 +3,7 @@
 // leave no short file behind, and say that it failed where it has a way to say so.
 #include "kidmode/engine_Fixture.h"
 
+#include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
 #include "platform/WriteAtomic.h"
 #include "foundation/modUsefulFunctions.h"
