@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QEvent;
 class QWidget;
 class QPlainTextEdit;
@@ -58,6 +60,9 @@ inline constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
 // The time a fetch is given when its caller names none (a time-out of 0 or less), in seconds.
 // The time-out is one budget for the request and every redirect it follows.
 inline constexpr int kDefaultFetchSeconds = 30;
+// Brings up the connection settings window after a proxy asked for a password (407); set by
+// start-up, as the window lives on a higher floor.
+inline std::function<void()> showConnectionWindowHook;
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
 // getProxySettings in one value, starting from no proxy, no host and port 0.
 struct ProxySettings {

@@ -1,9 +1,8 @@
 // The blocking web fetch: proxy settings, the temporary file "temp.txt", redirects, 407.
 #include "foundation/modUsefulFunctions.h"
 
-#include "localization/modLanguages.h"
+#include "foundation/Captions.h"
 #include "platform/HTTPSocket.h"
-#include "settings/frmProxy.h"
 #include "foundation/modVaultmere.h"
 
 #include <QDeadlineTimer>
@@ -91,11 +90,8 @@ QString redirectTarget(const QString& requested, const QByteArray& location)
 void proxyAuthenticationRequired()
 {
     modLanguages::myMsgBox(QStringLiteral("CONNECTION03"));
-    // Not modal, and brought to the front also when it was already open behind other windows.
-    frmProxy* w = frmProxy::instance();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    if (showConnectionWindowHook)
+        showConnectionWindowHook();
 }
 
 // One time budget for a whole redirect chain: each hop gets what is left of it.

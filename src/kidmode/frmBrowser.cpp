@@ -7,10 +7,10 @@
 #include "kidmode/frmNewBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
+#include "foundation/MainWindowHooks.h"
 #include "foundation/modGlobals.h"
 #include "foundation/PackagedItems.h"
 #include "foundation/modTessaro.h"
@@ -170,7 +170,7 @@ void frmBrowser::openingTexts()
 void frmBrowser::Event_Open()
 {
     openingTexts();
-    frmMain::instance()->setVisible(false);
+    mainWindow::setVisible(false);
     // Cover the whole screen even where no window manager honours the full-screen state.
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->geometry());
@@ -222,7 +222,7 @@ void frmBrowser::Event_Close()
 {
     timTimeout->stop();
     Timer1->stop();
-    frmMain::instance()->setVisible(true);
+    mainWindow::setVisible(true);
 }
 
 void frmBrowser::closeForExit()

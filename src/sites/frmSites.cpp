@@ -1,11 +1,11 @@
 #include "sites/frmSites.h"
 
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
 #include "sites/SiteFields.h"
 #include "sites/frmAdd.h"
 #include "kidmode/modDefaults.h"
+#include "foundation/MainWindowHooks.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
 
@@ -435,8 +435,8 @@ void frmSites::cmdOK_Action()
 {
     SaveWebsites();
     modKidBrowser::LoadPages();
-    if (frmMain* main = frmMain::existing())
-        modKidBrowser::MakeHomePage(main->HTMLViewer1);
+    if (platform::HTMLViewer* main = mainWindow::viewer(false))
+        modKidBrowser::MakeHomePage(main);
 }
 
 bool frmSites::eventFilter(QObject* watched, QEvent* e)

@@ -3,6 +3,7 @@
 #include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
 #include "startup/App.h"
+#include "startup/Wiring.h"
 #include "startup/frmStartup.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
@@ -13,6 +14,7 @@
 
 void modTessaro::eventAppOpen()
 {
+    startup::wireFloors();
     modDoTessaro::doTessaro();
     // Message boxes take their title from the application's name, not from the executable's.
     QCoreApplication::setApplicationName(modTessaro::rbProgName);
