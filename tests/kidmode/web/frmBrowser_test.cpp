@@ -855,4 +855,4 @@ TEST_F(KidwinKidMode, PageTricksLeaveNothingOpen)
     EXPECT_TRUE(frmNewBrowser::openWindows().isEmpty());
 }
 
-#include "kidwin_KidModeTest.moc"
+#include "frmBrowser_test.moc"
