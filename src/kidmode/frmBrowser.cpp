@@ -2,6 +2,7 @@
 
 #include "kidmode/ExitPassword.h"
 #include "kidmode/KidFilter.h"
+#include "kidmode/KidViewer.h"
 #include "kidmode/KidSession.h"
 #include "kidmode/Toolbar2.h"
 #include "kidmode/frmNewBrowser.h"
@@ -79,11 +80,10 @@ frmBrowser::frmBrowser() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint
 
     HTMLViewer1 = new platform::HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
-    HTMLViewer1->setKidMode(true);
     HTMLViewer1->setGeometry(0, 0, 600, 108);
-    HTMLViewer1->setCancelLoadHandler([this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); });
-    HTMLViewer1->setNewWindowHandler([this] { return HTMLViewer1_NewWindow(); });
-    KidFilter::blockAdServers(HTMLViewer1);
+    KidViewer::setUp(
+        HTMLViewer1, [this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); },
+        [this] { return HTMLViewer1_NewWindow(); });
     connect(HTMLViewer1, &platform::HTMLViewer::DocumentBegin, this, &frmBrowser::HTMLViewer1_DocumentBegin);
     connect(HTMLViewer1, &platform::HTMLViewer::DocumentComplete, this, &frmBrowser::HTMLViewer1_DocumentComplete);
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmBrowser::HTMLViewer1_StatusChanged);
