@@ -1,5 +1,7 @@
 #pragma once
-// Preferences that windows on more than one floor read, with their defaults.
+// Preferences that windows on more than one floor read: their defaults and the per-user keys.
+#include "foundation/modVaultmere.h"
+
 #include <QString>
 
 namespace prefKeys {
@@ -7,5 +9,23 @@ namespace prefKeys {
 inline QString defaultSearchAddress()
 {
     return QStringLiteral("http://www.google.com/search?q=");
+}
+
+// How the store keeps a yes/no value.
+inline QString boolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// The current user's name (global "currUser", default "Default").
+inline QString currentUser()
+{
+    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+}
+
+// The current user's key: the user's name followed directly by the key name.
+inline QString userKey(const QString& key)
+{
+    return currentUser() + key;
 }
 } // namespace prefKeys

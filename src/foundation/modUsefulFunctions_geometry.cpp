@@ -1,6 +1,7 @@
 // Window geometry kept in the preference store under rbProgName + window key + suffix.
 #include "foundation/modUsefulFunctions.h"
 
+#include "foundation/PrefKeys.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
 
@@ -17,10 +18,7 @@ namespace modUsefulFunctions {
 
 namespace {
 
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
+using prefKeys::boolText;
 
 // A stored number applies only when the whole text is a number.
 bool readNumber(const QString& name, int& out)

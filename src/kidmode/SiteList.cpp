@@ -1,17 +1,12 @@
 #include "kidmode/SiteList.h"
 
+#include "foundation/MainWindowHooks.h"
+#include "foundation/PrefKeys.h"
 #include "foundation/modVaultmere.h"
 #include "kidmode/modDefaults.h"
 #include "kidmode/modKidBrowser.h"
 
-namespace {
-
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-} // namespace
+using prefKeys::boolText;
 
 namespace siteList {
 
@@ -32,7 +27,7 @@ bool addWebsite(const QString& name, const QString& url, const QString& pictureP
     // of it would name another file: either way the site would lose its picture.
     if (picturePath.contains(QLatin1Char(',')) || modKidBrowser::withoutDelimiters(picturePath) != picturePath)
         return false;
-    const QString key = modKidBrowser::currentUser() + QStringLiteral("SiteList");
+    const QString key = prefKeys::userKey(QStringLiteral("SiteList"));
     QString list = modVaultmere::getPrefsData(key, modDefaults::strDefaultWebsites);
     if (list.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
         list.clear();
@@ -40,6 +35,13 @@ bool addWebsite(const QString& name, const QString& url, const QString& pictureP
     modVaultmere::savePrefsData(key, list);
     // The store reports nothing: reading the value back tells whether it was written.
     return modVaultmere::getPrefsData(key, QString()) == list;
+}
+
+void reloadSitesAndHomePage()
+{
+    modKidBrowser::LoadPages();
+    if (platform::HTMLViewer* main = mainWindow::viewer(false))
+        modKidBrowser::MakeHomePage(main);
 }
 
 } // namespace siteList

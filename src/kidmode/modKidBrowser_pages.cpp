@@ -7,6 +7,7 @@
 #include "platform/WriteAtomic.h"
 #include "foundation/modGlobals.h"
 #include "foundation/PackagedItems.h"
+#include "foundation/PrefKeys.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
@@ -173,7 +174,7 @@ QString styleTail(const QString& textColour, bool stretch)
 
 QString currentUser()
 {
-    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+    return prefKeys::currentUser();
 }
 
 QString userBackgroundFileName(const QString& user)

@@ -9,6 +9,7 @@
 #include "platform/KioskLock.h"
 #include "platform/Seams.h"
 #include "foundation/MainWindowHooks.h"
+#include "foundation/PrefKeys.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
 
@@ -23,10 +24,7 @@ void statusLine(const QString& text)
     writeLog(text, true, QString(), false, true);
 }
 
-QString userKey(const QString& key)
-{
-    return currentUser() + key;
-}
+using prefKeys::userKey;
 
 } // namespace
 

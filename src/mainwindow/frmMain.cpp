@@ -90,10 +90,7 @@ private:
 };
 
 
-QString currentUser()
-{
-    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
-}
+using prefKeys::currentUser;
 
 // The site list's delimiters never come from input: they would split the entry when read back.
 } // namespace

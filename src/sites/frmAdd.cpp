@@ -8,7 +8,6 @@
 #include "platform/PictureCanvas.h"
 #include "sites/SiteFields.h"
 #include "sites/frmScreenshot.h"
-#include "foundation/MainWindowHooks.h"
 #include "foundation/modGlobals.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
@@ -412,9 +411,7 @@ void frmAdd::cmdOK_Action()
         return;
     }
     pThumb = fitted;
-    modKidBrowser::LoadPages();
-    if (platform::HTMLViewer* main = mainWindow::viewer(false))
-        modKidBrowser::MakeHomePage(main);
+    siteList::reloadSitesAndHomePage();
     KillFrmAdd();
 }
 

@@ -4,8 +4,8 @@
 #include "platform/Seams.h"
 #include "sites/SiteFields.h"
 #include "sites/frmAdd.h"
+#include "kidmode/SiteList.h"
 #include "kidmode/modDefaults.h"
-#include "foundation/MainWindowHooks.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
 
@@ -434,9 +434,7 @@ void frmSites::cmdCancel_Action()
 void frmSites::cmdOK_Action()
 {
     SaveWebsites();
-    modKidBrowser::LoadPages();
-    if (platform::HTMLViewer* main = mainWindow::viewer(false))
-        modKidBrowser::MakeHomePage(main);
+    siteList::reloadSitesAndHomePage();
 }
 
 bool frmSites::eventFilter(QObject* watched, QEvent* e)
