@@ -1,7 +1,7 @@
 #include "kidmode/ExitPassword.h"
 
+#include "foundation/modVaultmere.h"
 #include "kidmode/KidSession.h"
-#include "startup/modVaultmere.h"
 
 #include <QLineEdit>
 #include <QList>

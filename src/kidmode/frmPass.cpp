@@ -5,7 +5,7 @@
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -6,11 +6,12 @@
 #include "kidmode/frmBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/KioskLock.h"
 #include "platform/Seams.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/MainWindowHooks.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QPointer>
 
@@ -23,10 +24,7 @@ void statusLine(const QString& text)
     writeLog(text, true, QString(), false, true);
 }
 
-QString userKey(const QString& key)
-{
-    return currentUser() + key;
-}
+using prefKeys::userKey;
 
 } // namespace
 
@@ -70,12 +68,11 @@ void FullscreenStart()
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
                + modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default")));
-    frmMain* main = frmMain::instance();
-    webHome(main->HTMLViewer1);
+    webHome(mainWindow::viewer(true));
     webClearHistory();
     frmBrowser* kid = frmBrowser::instance();
     kid->show();
-    main->setVisible(false);
+    mainWindow::setVisible(false);
     StayWindows::hold();
     if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(QStringLiteral("chkKiosk")), QStringLiteral("True"))))
         KioskModeMac(true);

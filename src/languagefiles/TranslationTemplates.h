@@ -40,7 +40,9 @@ struct TemplateWindow {
     std::function<QWidget*()> open;
     std::function<std::unique_ptr<QWidget>()> buildHidden;
 };
-// The windows of the English template, in its order.
+// The windows of the English template, in its order; start-up sets the hook, as it knows every
+// window (startup/Wiring.cpp).
+inline std::function<QList<TemplateWindow>()> templateWindowsHook;
 QList<TemplateWindow> templateWindows();
 // The item lines of each window in turn.
 QString collectWindowTexts(const QList<TemplateWindow>& windows);

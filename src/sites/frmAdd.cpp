@@ -1,16 +1,16 @@
 #include "sites/frmAdd.h"
 
+#include "kidmode/SiteList.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
 #include "platform/PictureCanvas.h"
 #include "sites/SiteFields.h"
 #include "sites/frmScreenshot.h"
-#include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modGlobals.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -403,18 +403,23 @@ void frmAdd::cmdOK_Action()
         return;
     }
 
-    if (!frmMain::AddWebsite(txtName->text(), txtURL->text(), path, chkDir->isChecked(), chkParentDir->isChecked(),
-                             chkSubDir->isChecked(), chkSubDomain->isChecked(), chkParallel->isChecked(),
-                             chkPopups->isChecked())) {
+    if (!siteList::addWebsite(txtName->text(), txtURL->text(), path, chkDir->isChecked(), chkParentDir->isChecked(),
+                              chkSubDir->isChecked(), chkSubDomain->isChecked(), chkParallel->isChecked(),
+                              chkPopups->isChecked())) {
         QFile::remove(path);
         platform::messageBox(caption("MSG_SITEADDERROR"), platform::MsgButtons::Ok, this);
         return;
     }
     pThumb = fitted;
-    modKidBrowser::LoadPages();
-    if (frmMain* main = frmMain::existing())
-        modKidBrowser::MakeHomePage(main->HTMLViewer1);
-    frmMain::KillFrmAdd();
+    siteList::reloadSitesAndHomePage();
+    KillFrmAdd();
+}
+
+void frmAdd::KillFrmAdd()
+{
+    // Only a window that exists is closed: asking the accessor would create one.
+    if (frmAdd* w = existing())
+        w->close();
 }
 
 void frmAdd::cmdCancel_Action()

@@ -1,13 +1,13 @@
 #include "sites/frmSites.h"
 
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
 #include "sites/SiteFields.h"
 #include "sites/frmAdd.h"
-#include "sites/modDefaults.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/SiteList.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -515,9 +515,7 @@ void frmSites::cmdCancel_Action()
 void frmSites::cmdOK_Action()
 {
     SaveWebsites();
-    modKidBrowser::LoadPages();
-    if (frmMain* main = frmMain::existing())
-        modKidBrowser::MakeHomePage(main->HTMLViewer1);
+    siteList::reloadSitesAndHomePage();
 }
 
 bool frmSites::eventFilter(QObject* watched, QEvent* e)

@@ -1,7 +1,7 @@
 // The installed tree: `cmake --install` into a temporary prefix gives a program that finds its
 // packaged items and a desktop application (entry, icons, AppStream metadata) that the desktop's
 // own validators accept and that opens the same window as the build tree.
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 #include "support/EngineWait.h"
 #include "support/QtPrinters.h"
 

@@ -10,9 +10,9 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/KioskLock.h"
-#include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modGlobals.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QDateTime>
 #include <QFile>
