@@ -5,11 +5,12 @@
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/WriteAtomic.h"
-#include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modGlobals.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -200,7 +201,7 @@ QString styleTail(const QString& textColour, bool stretch)
 
 QString currentUser()
 {
-    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+    return prefKeys::currentUser();
 }
 
 QString userBackgroundFileName(const QString& user)

@@ -1,13 +1,15 @@
 #include "languagefiles/frmLangs.h"
 
 #include "languagefiles/TranslationTemplates.h"
+#include "languagefiles/modLanguagesFiles.h"
+#include "languagefiles/modLanguagesDownload.h"
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

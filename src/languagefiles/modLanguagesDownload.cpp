@@ -1,11 +1,13 @@
 // Downloads of the language files from the translation-file service.
+#include "languagefiles/modLanguagesDownload.h"
 #include "languagefiles/LanguageFileCheck.h"
+
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -4,15 +4,16 @@
 #include "kidmode/ExitPassword.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/ColorRectangle.h"
 #include "platform/PictureCanvas.h"
 #include "platform/Seams.h"
 #include "platform/UpDownArrows.h"
-#include "startup/PackagedItems.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/MainWindowHooks.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -447,8 +448,7 @@ using namespace settingsPrefs;
 
 void frmSettings::rebuildHomePage()
 {
-    frmMain* main = frmMain::existing();
-    modKidBrowser::MakeHomePage(main ? main->HTMLViewer1 : nullptr);
+    modKidBrowser::MakeHomePage(mainWindow::viewer(false));
 }
 
 namespace {
@@ -513,7 +513,7 @@ void frmSettings::refreshSettings()
     text(txtTimeout, userPref("txtTimeout", "30"), &frmSettings::txtTimeout_TextChange);
     markTimeout();
     keepTimeoutBaseline();
-    text(txtSearch, globalPref("txtSearch", frmMain::defaultSearchAddress()), nullptr);
+    text(txtSearch, globalPref("txtSearch", prefKeys::defaultSearchAddress()), nullptr);
     imgPass->setBackdrop(ExitPassword::isSet() ? v_1_0906() : v_1_0907());
     check(chkSound, cBool(globalPref("chkSound", QStringLiteral("True"))), &frmSettings::chkSound_Action);
     check(chkSound2, cBool(globalPref("chkSound2", QStringLiteral("False"))), &frmSettings::chkSound2_Action);
