@@ -1,6 +1,7 @@
 #include "kidmode/frmNewBrowser.h"
 
 #include "kidmode/KidFilter.h"
+#include "kidmode/KidViewer.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
@@ -38,11 +39,10 @@ frmNewBrowser::frmNewBrowser(QWidget* opener)
 
     HTMLViewer1 = new platform::HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
-    HTMLViewer1->setKidMode(true);
     HTMLViewer1->setGeometry(0, 0, 600, 380);
-    HTMLViewer1->setCancelLoadHandler([this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); });
-    HTMLViewer1->setNewWindowHandler([this] { return HTMLViewer1_NewWindow(); });
-    KidFilter::blockAdServers(HTMLViewer1);
+    KidViewer::setUp(
+        HTMLViewer1, [this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); },
+        [this] { return HTMLViewer1_NewWindow(); });
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmNewBrowser::HTMLViewer1_StatusChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmNewBrowser::HTMLViewer1_TitleChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::PageCrashed, this, &frmNewBrowser::HTMLViewer1_PageCrashed);

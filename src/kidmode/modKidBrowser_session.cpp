@@ -6,11 +6,12 @@
 #include "kidmode/frmBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/KioskLock.h"
 #include "platform/Seams.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/MainWindowHooks.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QPointer>
 
@@ -23,10 +24,7 @@ void statusLine(const QString& text)
     writeLog(text, true, QString(), false, true);
 }
 
-QString userKey(const QString& key)
-{
-    return currentUser() + key;
-}
+using prefKeys::userKey;
 
 } // namespace
 
@@ -62,18 +60,21 @@ void FullscreenStart()
     // Entering again while a stay runs would renew its protections from the store.
     if (bKidsMode && frmBrowser::existing())
         return;
+    if (beforeStayHook)
+        beforeStayHook();
     stay = readProtections();
+    // Wrong exit-password tries made before a restart still count.
+    ExitPassword::loadTries();
     bKidsMode = true;
     bTimeout = false;
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
                + modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default")));
-    frmMain* main = frmMain::instance();
-    webHome(main->HTMLViewer1);
+    webHome(mainWindow::viewer(true));
     webClearHistory();
     frmBrowser* kid = frmBrowser::instance();
     kid->show();
-    main->setVisible(false);
+    mainWindow::setVisible(false);
     StayWindows::hold();
     if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(QStringLiteral("chkKiosk")), QStringLiteral("True"))))
         KioskModeMac(true);
@@ -89,14 +90,22 @@ void QueryFullscreenEnd()
     frmBrowser* kid = frmBrowser::instance();
     webHome(kid->HTMLViewer1);
     kid->ShowPass();
+    ExitPassword::guard(kid->txtPass, kid->cmdOK);
 }
 
 void ExitWithPassword(const QString& text, QWidget* parent)
 {
-    const bool right = bKidsMode ? ExitPassword::check(text, stay.password) : ExitPassword::check(text);
-    if (right) {
+    const QString stored = bKidsMode ? stay.password : modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString());
+    switch (ExitPassword::attempt(text, stored)) {
+    case ExitPassword::Try::Right:
         FullscreenEnd();
         return;
+    case ExitPassword::Try::Waiting:
+        // The field and its button are disabled until the wait ends; a key or click that still
+        // arrives is not a try.
+        return;
+    case ExitPassword::Try::Wrong:
+        break;
     }
     platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PASSERROR")), platform::MsgButtons::Ok, parent);
 }
