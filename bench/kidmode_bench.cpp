@@ -14,9 +14,9 @@
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
 #include "platform/Seams.h"
-#include "sites/modDefaults.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QBuffer>

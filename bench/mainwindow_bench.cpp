@@ -9,8 +9,8 @@
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
 #include "platform/Seams.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

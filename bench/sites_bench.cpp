@@ -9,11 +9,11 @@
 // (the records included), peak_MiB the process's peak, both resident.
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "sites/modDefaults.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "kidmode/clsWebsite.h"
 
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -6,13 +6,15 @@
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/WriteAtomic.h"
-#include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modGlobals.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -112,11 +114,37 @@ QString bodyTag(const QColor& c)
 }
 
 
+// The user's name reduced to letters, digits and "_", at most 64 of them.
+QString reducedUserName(const QString& user)
+{
+    QString reduced;
+    for (const QChar c : user) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
+            reduced += c;
+        if (reduced.size() >= 64)
+            break;
+    }
+    return reduced;
+}
+
 // Keeps the current user's background picture file present (built-in picture 1 when missing).
 void ensureBackgroundFile(const QString& folder, const QString& user)
 {
-    const QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"),
-                                                    userBackgroundFileName(user));
+    const QString own = userBackgroundFileName(user);
+    QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), own);
+    // Older versions named the file by the reduced name alone, which another user may share
+    // ("Ann." and "Ann"): the picture found there becomes a file of this user's own, and the
+    // shared one is never written for this user again.
+    const QString shared = reducedUserName(user) + QStringLiteral("background.jpg");
+    if (name != own && name == shared) {
+        const QString ownPath = folder + QLatin1Char('/') + own;
+        QFile from(folder + QLatin1Char('/') + shared);
+        if (!QFileInfo::exists(ownPath) && QFileInfo(from.fileName()).isFile() && from.open(QIODevice::ReadOnly))
+            platform::writeAtomic(ownPath, from.readAll());
+        if (QFileInfo::exists(ownPath))
+            modVaultmere::savePrefsData(user + QStringLiteral("bkgImageName"), own);
+        name = own;
+    }
     if (usableFileName(name)) {
         const QString path = folder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(path))
@@ -174,18 +202,17 @@ QString styleTail(const QString& textColour, bool stretch)
 
 QString currentUser()
 {
-    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+    return prefKeys::currentUser();
 }
 
 QString userBackgroundFileName(const QString& user)
 {
-    QString reduced;
-    for (const QChar c : user) {
-        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
-            reduced += c;
-        if (reduced.size() >= 64)
-            break;
-    }
+    QString reduced = reducedUserName(user);
+    // A name that lost characters ("Ann." and "Ann" both give "Ann") also carries a digest of the
+    // whole name after a "-", which no kept name holds: two users never share a file.
+    if (reduced != user)
+        reduced += QLatin1Char('-')
+            + QString::fromLatin1(QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     return reduced + QStringLiteral("background.jpg");
 }
 

@@ -3,10 +3,10 @@
 #include "kidmode/modKidBrowser_p.h"
 #include "kidmode/ThumbIndex.h"
 
-#include "sites/modDefaults.h"
-#include "startup/PackagedItems.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QDir>
 #include <QFileInfo>
