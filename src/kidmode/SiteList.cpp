@@ -23,18 +23,17 @@ QString entry(const QString& name, const QString& url, const QString& picturePat
 bool addWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir, bool parentDirs,
                 bool subDirs, bool subDomains, bool parallelDirs, bool popups)
 {
-    // A "," ends the picture spec's path when the list is read back, and a delimiter taken out
-    // of it would name another file: either way the site would lose its picture.
-    if (picturePath.contains(QLatin1Char(',')) || modKidBrowser::withoutDelimiters(picturePath) != picturePath)
+    // A delimiter taken out of the path would name another file: the site would lose its picture.
+    if (modKidBrowser::withoutDelimiters(picturePath) != picturePath)
         return false;
-    const QString key = prefKeys::userKey(QStringLiteral("SiteList"));
-    QString list = modVaultmere::getPrefsData(key, modDefaults::strDefaultWebsites);
-    if (list.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
-        list.clear();
-    list += entry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
-    modVaultmere::savePrefsData(key, list);
-    // The store reports nothing: reading the value back tells whether it was written.
-    return modVaultmere::getPrefsData(key, QString()) == list;
+    const QString added = entry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
+    // Read and append in one transaction, so that an add made meanwhile by another copy stays.
+    const QString stored = modVaultmere::updatePrefsData(
+        prefKeys::userKey(QStringLiteral("SiteList")), modDefaults::strDefaultWebsites, [&](const QString& current) {
+            const bool none = current.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
+            return (none ? QString() : current) + added;
+        });
+    return !stored.isNull();
 }
 
 void reloadSitesAndHomePage()
