@@ -3,10 +3,10 @@
 // Run: wimblo_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "sites/modDefaults.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -3,8 +3,9 @@
 // Each must stay well under 50 ms.
 // Run: wimblo_langscan_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "localization/LanguageFileText.h"
+#include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,6 +9,8 @@ int main(int argc, char** argv)
     // The HTML viewer needs shared GL contexts, set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Ties the windows to the installed desktop entry (its file name less ".desktop").
+    QGuiApplication::setDesktopFileName(QStringLiteral(WIMBLO_APP_ID));
     // Kid Mode hides the main window; the program ends through its own unload routine.
     QApplication::setQuitOnLastWindowClosed(false);
     App::Event_Open();

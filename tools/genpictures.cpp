@@ -1,8 +1,11 @@
 // Draws every packaged picture of Wimblo into a Resources folder:
 //   wimblo_genpictures <output folder>
+// or the application's icon of the desktop entry at one size (the build runs this):
+//   wimblo_genpictures --app-icon <size> <file.png>
 // Everything is drawn with QPainter from code, so the output is the same on every run.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -76,12 +79,6 @@ void saveMasked(const QImage& icon, const QString& fileName, const QString& mask
     }
     savePng(colour, fileName);
     savePng(mask, maskFileName);
-}
-
-QColor mix(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 // ---------------------------------------------------------------- icon pieces (100 x 100 box)
@@ -1297,6 +1294,17 @@ QImage banner()
     return img;
 }
 
+// The desktop's icon of the program: the website globe with the Kid Mode face in front.
+void appIcon(QPainter& p)
+{
+    globe(p, QRectF(4, 4, 78, 78));
+    p.save();
+    p.translate(46, 46);
+    p.scale(0.5, 0.5);
+    smiley(p);
+    p.restore();
+}
+
 // ---------------------------------------------------------------- the item tables
 
 void makeIcons()
@@ -1350,8 +1358,20 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--app-icon") {
+        bool ok = false;
+        const int size = QByteArray(argv[2]).toInt(&ok);
+        if (!ok || size < 16 || size > 1024) {
+            std::fprintf(stderr, "bad icon size %s\n", argv[2]);
+            return 2;
+        }
+        const QString file = QString::fromLocal8Bit(argv[3]);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        report(render(size, size, appIcon).save(file, "PNG"), file);
+        return failures == 0 ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output folder>\n       %s --app-icon <size> <file.png>\n", argv[0], argv[0]);
         return 2;
     }
     outDir = QString::fromLocal8Bit(argv[1]);

@@ -1,8 +1,18 @@
 #include "kidmode/ExitPassword.h"
 
-#include "startup/modVaultmere.h"
+#include "foundation/modVaultmere.h"
+#include "kidmode/KidSession.h"
+
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
 
 #include <sodium.h>
+
+#include <algorithm>
 
 namespace ExitPassword {
 
@@ -49,6 +59,7 @@ bool matches(const QString& typed, const QString& stored)
         return false;
     const QByteArray pw = folded(typed);
     const QByteArray h = stored.toLatin1();
+    ++verifications;
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
 }
 
@@ -78,9 +89,183 @@ void store(const QString& clear)
         modVaultmere::savePrefsData(kKey, h);
 }
 
+void storeHash(const QString& hashed)
+{
+    if (isHash(hashed))
+        modVaultmere::savePrefsData(kKey, hashed);
+}
+
 bool isSet()
 {
     return !modVaultmere::getPrefsData(kKey, QString()).isEmpty();
+}
+
+namespace {
+
+const QString kTriesKey = QStringLiteral("exitPasswordWrongTries");
+constexpr int kFreeTries = 3;
+constexpr qint64 kLongestWaitMs = 5 * 60 * 1000;
+// Far past the longest wait, and small enough never to overflow.
+constexpr int kMostTries = 1000;
+
+struct Tries {
+    bool loaded = false;
+    int wrong = 0;          // in a row
+    qint64 lastWrongMs = 0; // kidNow() of the last wrong try, ms since the epoch
+};
+Tries tries;
+
+qint64 nowMs()
+{
+    return modKidBrowser::kidNow().toMSecsSinceEpoch();
+}
+
+qint64 waitAfter(int wrong)
+{
+    if (wrong < kFreeTries)
+        return 0;
+    const int doublings = wrong - kFreeTries;
+    if (doublings >= 20)
+        return kLongestWaitMs;
+    return std::min(kLongestWaitMs, (qint64(1) << doublings) * 1000);
+}
+
+void saveTries()
+{
+    modVaultmere::savePrefsData(kTriesKey, tries.wrong == 0 ? QString()
+                                : QString::number(tries.wrong) + QLatin1Char(',') + QString::number(tries.lastWrongMs));
+}
+
+void ensureLoaded()
+{
+    if (!tries.loaded)
+        loadTries();
+}
+
+// Holds a field and its button disabled while a wait runs.
+class Guard : public QObject {
+public:
+    Guard(QLineEdit* field, QPushButton* button)
+        : QObject(field), m_field(field), m_button(button)
+    {
+        setObjectName(QStringLiteral("exitPasswordGuard"));
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &Guard::refresh);
+    }
+
+    void refresh()
+    {
+        const qint64 left = waitLeftMs();
+        const bool open = left == 0;
+        if (m_field) {
+            const bool reopened = open && !m_field->isEnabled();
+            m_field->setEnabled(open);
+            if (reopened && m_field->isVisible() && m_field->window()->isActiveWindow())
+                m_field->setFocus();
+        }
+        if (m_button)
+            m_button->setEnabled(open);
+        // The clock may move by other means than the timer: look again at most once a second.
+        if (open)
+            m_timer.stop();
+        else
+            m_timer.start(int(std::min<qint64>(left, 1000)));
+    }
+
+private:
+    QPointer<QLineEdit> m_field;
+    QPointer<QPushButton> m_button;
+    QTimer m_timer;
+};
+
+QList<QPointer<Guard>>& guards()
+{
+    static QList<QPointer<Guard>> list;
+    return list;
+}
+
+} // namespace
+
+Try attempt(const QString& typed, const QString& stored)
+{
+    ensureLoaded();
+    if (waitLeftMs() > 0)
+        return Try::Waiting;
+    if (check(typed, stored)) {
+        if (tries.wrong != 0) {
+            tries.wrong = 0;
+            tries.lastWrongMs = 0;
+            saveTries();
+        }
+        refreshGuards();
+        return Try::Right;
+    }
+    tries.wrong = std::min(tries.wrong + 1, kMostTries);
+    tries.lastWrongMs = nowMs();
+    saveTries();
+    refreshGuards();
+    return Try::Wrong;
+}
+
+int wrongTries()
+{
+    ensureLoaded();
+    return tries.wrong;
+}
+
+qint64 waitLeftMs()
+{
+    ensureLoaded();
+    const qint64 wait = waitAfter(tries.wrong);
+    if (wait == 0)
+        return 0;
+    const qint64 now = nowMs();
+    // A clock set back must not stretch the wait: count it from now.
+    if (tries.lastWrongMs > now)
+        tries.lastWrongMs = now;
+    return std::max<qint64>(0, tries.lastWrongMs + wait - now);
+}
+
+void loadTries()
+{
+    tries = Tries{};
+    tries.loaded = true;
+    const QString value = modVaultmere::getPrefsData(kTriesKey, QString());
+    if (value.isEmpty())
+        return;
+    const QStringList parts = value.split(QLatin1Char(','));
+    bool countOk = false;
+    bool timeOk = false;
+    const qlonglong count = parts.size() == 2 ? parts[0].toLongLong(&countOk) : 0;
+    const qint64 last = parts.size() == 2 ? parts[1].toLongLong(&timeOk) : 0;
+    if (!countOk || !timeOk || count < 0 || last < 0) {
+        // Damaged: no free tries, and a short wait from now.
+        tries.wrong = kFreeTries;
+        tries.lastWrongMs = nowMs();
+        return;
+    }
+    tries.wrong = int(std::min<qlonglong>(count, kMostTries));
+    tries.lastWrongMs = std::min(last, nowMs());
+}
+
+void guard(QLineEdit* field, QPushButton* button)
+{
+    if (!field)
+        return;
+    auto* g = field->findChild<Guard*>(QStringLiteral("exitPasswordGuard"), Qt::FindDirectChildrenOnly);
+    if (!g) {
+        g = new Guard(field, button);
+        guards().append(g);
+    }
+    g->refresh();
+}
+
+void refreshGuards()
+{
+    QList<QPointer<Guard>>& list = guards();
+    list.removeAll(nullptr);
+    for (const QPointer<Guard>& g : std::as_const(list))
+        g->refresh();
 }
 
 } // namespace ExitPassword

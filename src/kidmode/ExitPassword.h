@@ -5,6 +5,9 @@
 // replaced by its hash.
 #include <QString>
 
+class QLineEdit;
+class QPushButton;
+
 namespace ExitPassword {
 
 // Argon2id hash string of the case-folded text ("" when hashing fails).
@@ -21,7 +24,32 @@ bool check(const QString& typed);
 bool check(const QString& typed, const QString& stored);
 // Stores a new password: its hash, or "" for none.
 void store(const QString& clear);
+// Stores a hash made by hash() earlier; anything else is not stored.
+void storeHash(const QString& hashed);
 // Is an exit password stored?
 bool isSet();
+
+// Tries at the exit. After three wrong tries in a row each further try waits 2^(n-3) seconds
+// (n wrong in a row, at most five minutes) from the last wrong one, and no check is made while
+// it runs; a right password starts the count again. The count and the time of the last wrong
+// try live in memory and in the global preference "exitPasswordWrongTries", so that a restart
+// of the program (a power cut, a session ended from the keyboard) gives no fresh tries.
+// The clock is modKidBrowser::kidNow().
+enum class Try { Right, Wrong, Waiting };
+// One try: Waiting (nothing checked) while a wait runs, else one check of typed against stored.
+Try attempt(const QString& typed, const QString& stored);
+// Wrong tries in a row.
+int wrongTries();
+// Milliseconds before the next try is taken; 0 when one may be made now.
+qint64 waitLeftMs();
+// Reads the count from the store (the first try of a run reads it too). A damaged value counts
+// as three wrong tries made now; a time ahead of the clock counts as now.
+void loadTries();
+// Keeps field and button disabled while a wait runs and enables them when it ends.
+void guard(QLineEdit* field, QPushButton* button);
+// Brings the guarded controls up to date with the clock (their timer does it when a wait ends).
+void refreshGuards();
+// Hash verifications made so far (tests count them).
+inline int verifications = 0;
 
 } // namespace ExitPassword

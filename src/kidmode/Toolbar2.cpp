@@ -1,6 +1,6 @@
 #include "kidmode/Toolbar2.h"
 
-#include "startup/PackagedItems.h"
+#include "foundation/PackagedItems.h"
 
 #include <QAction>
 #include <QIcon>

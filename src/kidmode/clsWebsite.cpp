@@ -1,8 +1,27 @@
 #include "kidmode/clsWebsite.h"
 
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
+#include <QFileInfo>
 #include <QHash>
+
+namespace {
+// Regular files only: opening a pipe or a device as a picture could wait forever.
+QImage pictureFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile() ? QImage(path) : QImage();
+}
+} // namespace
+
+QImage clsWebsite::Screenshot() const
+{
+    return pictureFile(ScreenShotLocalPath);
+}
+
+QImage clsWebsite::ScreenshotResize() const
+{
+    return pictureFile(ResizeFile);
+}
 
 const clsWebsite::UrlParts& clsWebsite::urlParts() const
 {

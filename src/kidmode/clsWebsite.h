@@ -1,6 +1,9 @@
 #pragma once
 // One allowed website of the current user: name, start address, the six rule switches and the
 // picture fields the home page needs. A plain record; every field is read and written directly.
+// It holds no decoded picture: a list of thousands of sites would hold thousands of them, and
+// the home page needs only the thumbnail files. Screenshot() and ScreenshotResize() decode the
+// file when a window really needs the picture.
 #include <QImage>
 #include <QString>
 
@@ -40,12 +43,15 @@ private:
 public:
     QString Name;
     QImage Icon;
-    QImage Screenshot;              // the loader's picture, fitted to the thumbnail size
+    // The loader's picture (the thumbnail file, or the saved picture at its own size), decoded
+    // now; null when there is none.
+    QImage Screenshot() const;
     QString ScreenShotName;         // picture spec exactly as the site list holds it
     QString ScreenShotLocalPath;    // absolute path of the thumbnail file
     QString ScreenshotLocalFileName;
     QString ScreenshotResizeFileName;
-    QImage ScreenshotResize;
     QString ResizeFile;             // path of the thumbnail or of its resized copy; "" for none
+    // The picture the home page's cell shows (ResizeFile), decoded now; null when there is none.
+    QImage ScreenshotResize() const;
     QString ScreenshotToUse;
 };

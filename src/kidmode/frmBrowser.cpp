@@ -2,19 +2,20 @@
 
 #include "kidmode/ExitPassword.h"
 #include "kidmode/KidFilter.h"
+#include "kidmode/KidViewer.h"
 #include "kidmode/KidSession.h"
 #include "kidmode/Toolbar2.h"
 #include "kidmode/frmNewBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
-#include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/MainWindowHooks.h"
+#include "foundation/modGlobals.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -79,15 +80,15 @@ frmBrowser::frmBrowser() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint
 
     HTMLViewer1 = new platform::HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
-    HTMLViewer1->setKidMode(true);
     HTMLViewer1->setGeometry(0, 0, 600, 108);
-    HTMLViewer1->setCancelLoadHandler([this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); });
-    HTMLViewer1->setNewWindowHandler([this] { return HTMLViewer1_NewWindow(); });
-    KidFilter::blockAdServers(HTMLViewer1);
+    KidViewer::setUp(
+        HTMLViewer1, [this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); },
+        [this] { return HTMLViewer1_NewWindow(); });
     connect(HTMLViewer1, &platform::HTMLViewer::DocumentBegin, this, &frmBrowser::HTMLViewer1_DocumentBegin);
     connect(HTMLViewer1, &platform::HTMLViewer::DocumentComplete, this, &frmBrowser::HTMLViewer1_DocumentComplete);
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmBrowser::HTMLViewer1_StatusChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmBrowser::HTMLViewer1_TitleChanged);
+    connect(HTMLViewer1, &platform::HTMLViewer::PageCrashed, this, &frmBrowser::HTMLViewer1_PageCrashed);
 
     timTimeout = new QTimer(this);
     timTimeout->setObjectName(QStringLiteral("timTimeout"));
@@ -170,7 +171,7 @@ void frmBrowser::openingTexts()
 void frmBrowser::Event_Open()
 {
     openingTexts();
-    frmMain::instance()->setVisible(false);
+    mainWindow::setVisible(false);
     // Cover the whole screen even where no window manager honours the full-screen state.
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->geometry());
@@ -236,7 +237,7 @@ void frmBrowser::Event_Close()
 {
     timTimeout->stop();
     Timer1->stop();
-    frmMain::instance()->setVisible(true);
+    mainWindow::setVisible(true);
 }
 
 void frmBrowser::closeForExit()
@@ -291,7 +292,13 @@ platform::HTMLViewer* frmBrowser::HTMLViewer1_NewWindow()
     const QString asking = HTMLViewer1->currentURL();
     // A refusal that sets no reason (an empty page) must not log a stale one.
     modKidBrowser::sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE05"));
-    if (!modKidBrowser::isWebsitePopupAllowed(asking)) {
+    bool allowed = modKidBrowser::isWebsitePopupAllowed(asking);
+    // Each pop-up holds a page of its own: a site that opens them without end would fill memory.
+    if (allowed && frmNewBrowser::openWindows().size() >= frmNewBrowser::kMaxOpen) {
+        modKidBrowser::sCancelReason = modLanguages::getCaption(QStringLiteral("MSG_RULE06"));
+        allowed = false;
+    }
+    if (!allowed) {
         modKidBrowser::writeLog(asking, false, modKidBrowser::sCancelReason, false, false);
         modKidBrowser::RejectPage();
         return nullptr;
@@ -327,9 +334,29 @@ void frmBrowser::HTMLViewer1_TitleChanged(const QString& title)
     modKidBrowser::currPage = title;
 }
 
+void frmBrowser::HTMLViewer1_PageCrashed()
+{
+    modKidBrowser::writeLog(modLanguages::getCaption(QStringLiteral("MSG_PAGECRASHED")) + QStringLiteral(": ")
+                                + HTMLViewer1->currentURL(),
+                            true, QString(), false, true);
+    // The next load starts a new renderer; not from inside the viewer's own signal. Past the
+    // time limit only the time-out page may come back.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_closing)
+            return;
+        if (modKidBrowser::bTimeout)
+            modKidBrowser::MakeTimeoutPage(HTMLViewer1);
+        else
+            modKidBrowser::webHome(HTMLViewer1);
+    }, Qt::QueuedConnection);
+}
+
 void frmBrowser::Timer1_Action()
 {
-    modKidBrowser::MakeHomePage(HTMLViewer1);
+    // The opening built the home page already: again only when the window's size has settled
+    // to another column count since.
+    if (!modKidBrowser::homePageFits(HTMLViewer1))
+        modKidBrowser::MakeHomePage(HTMLViewer1);
 }
 
 void frmBrowser::timTimeout_Action()

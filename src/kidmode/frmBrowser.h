@@ -63,6 +63,7 @@ public:
     void HTMLViewer1_DocumentComplete(const QString& url);
     void HTMLViewer1_StatusChanged(const QString& text);
     void HTMLViewer1_TitleChanged(const QString& title);
+    void HTMLViewer1_PageCrashed();
     void timTimeout_Action();
     void Timer1_Action();
 

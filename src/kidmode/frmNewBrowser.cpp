@@ -1,7 +1,9 @@
 #include "kidmode/frmNewBrowser.h"
 
 #include "kidmode/KidFilter.h"
+#include "kidmode/KidViewer.h"
 #include "kidmode/modKidBrowser.h"
+#include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 
 #include <QGuiApplication>
@@ -37,13 +39,15 @@ frmNewBrowser::frmNewBrowser(QWidget* opener)
 
     HTMLViewer1 = new platform::HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
-    HTMLViewer1->setKidMode(true);
     HTMLViewer1->setGeometry(0, 0, 600, 380);
-    HTMLViewer1->setCancelLoadHandler([this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); });
-    HTMLViewer1->setNewWindowHandler([this] { return HTMLViewer1_NewWindow(); });
-    KidFilter::blockAdServers(HTMLViewer1);
+    KidViewer::setUp(
+        HTMLViewer1, [this](const QString& url, bool main) { return HTMLViewer1_CancelLoad(url, main); },
+        [this] { return HTMLViewer1_NewWindow(); });
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmNewBrowser::HTMLViewer1_StatusChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmNewBrowser::HTMLViewer1_TitleChanged);
+    connect(HTMLViewer1, &platform::HTMLViewer::PageCrashed, this, &frmNewBrowser::HTMLViewer1_PageCrashed);
+    // A page may close the window it was opened in; the window and its page go with it.
+    connect(HTMLViewer1, &platform::HTMLViewer::CloseRequested, this, &frmNewBrowser::closeLater);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -168,6 +172,15 @@ void frmNewBrowser::HTMLViewer1_StatusChanged(const QString& text)
 void frmNewBrowser::HTMLViewer1_TitleChanged(const QString& title)
 {
     setWindowTitle(title);
+}
+
+void frmNewBrowser::HTMLViewer1_PageCrashed()
+{
+    // A pop-up has no home page to fall back on: it goes.
+    modKidBrowser::writeLog(modLanguages::getCaption(QStringLiteral("MSG_PAGECRASHED")) + QStringLiteral(": ")
+                                + HTMLViewer1->currentURL(),
+                            true, QString(), false, true);
+    closeLater();
 }
 
 void frmNewBrowser::Timer1_Action()

@@ -16,6 +16,9 @@ class HTMLViewer;
 class frmNewBrowser : public QWidget {
     Q_OBJECT
 public:
+    // Pop-up windows open at once in a stay; the opener refuses one more.
+    static constexpr int kMaxOpen = 10;
+
     // A new pop-up; opener (may be null) keeps it above itself. Shown by the opener.
     explicit frmNewBrowser(QWidget* opener = nullptr);
     ~frmNewBrowser() override;
@@ -40,6 +43,7 @@ public:
     platform::HTMLViewer* HTMLViewer1_NewWindow();
     void HTMLViewer1_StatusChanged(const QString& text);
     void HTMLViewer1_TitleChanged(const QString& title);
+    void HTMLViewer1_PageCrashed();
     void Timer1_Action();
 
 protected:

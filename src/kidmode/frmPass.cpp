@@ -5,7 +5,7 @@
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -61,6 +61,8 @@ frmPass::frmPass()
     setTabOrder(cmdOK, cmdCancel);
     connect(cmdOK, &QPushButton::clicked, this, &frmPass::cmdOK_Action);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPass::cmdCancel_Action);
+    // Disabled while a wait after wrong tries runs.
+    ExitPassword::guard(txtPass, cmdOK);
 }
 
 void frmPass::Event_Open()
@@ -75,7 +77,8 @@ bool frmPass::eventFilter(QObject* obj, QEvent* ev)
     if (obj == txtPass && ev->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(ev)->key();
         // This is a plain window, so Return reaches no default button: one key, one check.
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        // A disabled field still passes its keys through this filter.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && txtPass->isEnabled())
             checkPass();
     }
     return QWidget::eventFilter(obj, ev);

@@ -48,6 +48,9 @@ inline int UIOption = 0;
 
 // Called first by every home-page build: the main window plugs in its setCaption here.
 inline std::function<void()> setCaptionHook;
+// Set by the settings window: stores what the parent entered and is still being worked on (an
+// exit password being hashed) before a stay takes its protections from the store.
+inline std::function<void()> beforeStayHook;
 
 // ---------------------------------------------------------------- site list
 // Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites).
@@ -124,6 +127,8 @@ void MakeHomePage(platform::HTMLViewer* viewer);
 // Builds and writes the home page for a viewer of the given width; returns the file's path,
 // "" when nothing was written. MakeHomePage = setCaptionHook + this + load.
 QString writeHomePage(int viewerWidth);
+// Was the viewer's last home page built for the column count its width gives now?
+bool homePageFits(const platform::HTMLViewer* viewer);
 // Column count for a viewer width and a thumbnail size.
 int homePageColumns(int viewerWidth, int thumbSize);
 // Builds "kbtimeout.html" and loads it into viewer.
@@ -143,7 +148,9 @@ QString chosenBackgroundPath();
 // A colour of three random channels from 2 to 255.
 QColor randomColor();
 // File name of a user's own background picture: the user's name reduced to letters, digits and
-// "_" followed by "background.jpg" ("Default" -> "Defaultbackground.jpg").
+// "_" followed by "background.jpg" ("Default" -> "Defaultbackground.jpg"); when the reduction
+// dropped something, "-" and 32 hex digits of a digest of the whole name come before
+// "background.jpg", so that no two users share the name.
 QString userBackgroundFileName(const QString& user);
 // The current user's name (global "currUser", default "Default").
 QString currentUser();

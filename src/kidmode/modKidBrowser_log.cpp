@@ -3,8 +3,8 @@
 
 #include "kidmode/KidSession.h"
 
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QFile>
 

@@ -1,17 +1,20 @@
 // The generated pages (home page, time-out page) and the background helpers.
 #include "kidmode/modKidBrowser.h"
 #include "kidmode/modKidBrowser_p.h"
+#include "kidmode/ThumbIndex.h"
 
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/WriteAtomic.h"
-#include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modGlobals.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -111,11 +114,37 @@ QString bodyTag(const QColor& c)
 }
 
 
+// The user's name reduced to letters, digits and "_", at most 64 of them.
+QString reducedUserName(const QString& user)
+{
+    QString reduced;
+    for (const QChar c : user) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
+            reduced += c;
+        if (reduced.size() >= 64)
+            break;
+    }
+    return reduced;
+}
+
 // Keeps the current user's background picture file present (built-in picture 1 when missing).
 void ensureBackgroundFile(const QString& folder, const QString& user)
 {
-    const QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"),
-                                                    userBackgroundFileName(user));
+    const QString own = userBackgroundFileName(user);
+    QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), own);
+    // Older versions named the file by the reduced name alone, which another user may share
+    // ("Ann." and "Ann"): the picture found there becomes a file of this user's own, and the
+    // shared one is never written for this user again.
+    const QString shared = reducedUserName(user) + QStringLiteral("background.jpg");
+    if (name != own && name == shared) {
+        const QString ownPath = folder + QLatin1Char('/') + own;
+        QFile from(folder + QLatin1Char('/') + shared);
+        if (!QFileInfo::exists(ownPath) && QFileInfo(from.fileName()).isFile() && from.open(QIODevice::ReadOnly))
+            platform::writeAtomic(ownPath, from.readAll());
+        if (QFileInfo::exists(ownPath))
+            modVaultmere::savePrefsData(user + QStringLiteral("bkgImageName"), own);
+        name = own;
+    }
     if (usableFileName(name)) {
         const QString path = folder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(path))
@@ -173,18 +202,17 @@ QString styleTail(const QString& textColour, bool stretch)
 
 QString currentUser()
 {
-    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+    return prefKeys::currentUser();
 }
 
 QString userBackgroundFileName(const QString& user)
 {
-    QString reduced;
-    for (const QChar c : user) {
-        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
-            reduced += c;
-        if (reduced.size() >= 64)
-            break;
-    }
+    QString reduced = reducedUserName(user);
+    // A name that lost characters ("Ann." and "Ann" both give "Ann") also carries a digest of the
+    // whole name after a "-", which no kept name holds: two users never share a file.
+    if (reduced != user)
+        reduced += QLatin1Char('-')
+            + QString::fromLatin1(QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
     return reduced + QStringLiteral("background.jpg");
 }
 
@@ -266,6 +294,7 @@ QString writeHomePage(int viewerWidth)
             break;
         }
     }
+    ThumbIndex index(folder);
     if (any) {
         table += QStringLiteral("<table>") + nl;
         int p = 1;
@@ -273,19 +302,32 @@ QString writeHomePage(int viewerWidth)
             if (!rec)
                 continue;
             // Thumbnail: the loader's file when one side already has the thumbnail size, else a
-            // resized copy "Resize" + name, made afresh from the thumbnail file itself.
+            // resized copy "Resize" + name, made from the thumbnail file itself, and made again
+            // only when that file or the size changed since the copy was written.
             rec->ScreenshotToUse = rec->ScreenshotLocalFileName;
             rec->ScreenshotResizeFileName = QStringLiteral("Resize") + rec->ScreenshotLocalFileName;
             rec->ResizeFile = folder;
             if (usableFileName(rec->ScreenshotLocalFileName)) {
                 rec->ResizeFile = folder + QLatin1Char('/') + rec->ScreenshotLocalFileName;
-                rec->ScreenshotResize = QImage(rec->ResizeFile);
-                if (!rec->ScreenshotResize.isNull() && rec->ScreenshotResize.height() != thumb
-                    && rec->ScreenshotResize.width() != thumb) {
-                    rec->ScreenshotResize = resizeImage(rec->ScreenshotResize, thumb, thumb, true, thumb, thumb);
-                    rec->ResizeFile = folder + QLatin1Char('/') + rec->ScreenshotResizeFileName;
-                    if (saveJpeg(rec->ScreenshotResize, rec->ResizeFile))
+                const FileStamp stamp = stampOf(rec->ResizeFile);
+                const QSize size = stamp.isFile() ? index.pictureSize(rec->ScreenshotLocalFileName, stamp) : QSize();
+                if (size.isValid() && size.height() != thumb && size.width() != thumb) {
+                    const QString source = QStringLiteral("resize %1 %2").arg(thumb).arg(stamp.text());
+                    const QString copy = folder + QLatin1Char('/') + rec->ScreenshotResizeFileName;
+                    if (index.current(rec->ScreenshotResizeFileName, source)) {
+                        rec->ResizeFile = copy;
                         rec->ScreenshotToUse = rec->ScreenshotResizeFileName;
+                    } else {
+                        const QImage pic(rec->ResizeFile);
+                        if (!pic.isNull()) {
+                            const QImage resized = resizeImage(pic, thumb, thumb, true, thumb, thumb);
+                            rec->ResizeFile = copy;
+                            if (saveJpeg(resized, copy)) {
+                                rec->ScreenshotToUse = rec->ScreenshotResizeFileName;
+                                index.record(rec->ScreenshotResizeFileName, ThumbIndex::Resized, source, resized.size());
+                            }
+                        }
+                    }
                 }
             }
 
@@ -317,6 +359,7 @@ QString writeHomePage(int viewerWidth)
         }
         table += QStringLiteral("</table>");
     }
+    index.save(1 << ThumbIndex::Probe | 1 << ThumbIndex::Resized);
 
     const int textSize = [&] {
         const int v = cInt(pref(user, "txtTextSize", "14"));
@@ -353,6 +396,24 @@ QString writeHomePage(int viewerWidth)
     return pagePath;
 }
 
+namespace {
+// The column count of the home page last built for a viewer, kept on the viewer.
+const char* const kBuiltColumns = "wimbloHomePageColumns";
+
+int currentColumns(const platform::HTMLViewer* viewer)
+{
+    return homePageColumns(viewer->width(), effectiveThumbSize(cInt(pref(currentUser(), "txtThumbSize", "200"))));
+}
+} // namespace
+
+bool homePageFits(const platform::HTMLViewer* viewer)
+{
+    if (!viewer)
+        return false;
+    const QVariant built = viewer->property(kBuiltColumns);
+    return built.isValid() && built.toInt() == currentColumns(viewer);
+}
+
 void MakeHomePage(platform::HTMLViewer* viewer)
 {
     if (setCaptionHook)
@@ -362,6 +423,7 @@ void MakeHomePage(platform::HTMLViewer* viewer)
     const QString path = writeHomePage(viewer->width());
     if (path.isEmpty())
         return;
+    viewer->setProperty(kBuiltColumns, currentColumns(viewer));
     modGlobals::bLoadingHomePage = true;
     viewer->loadFile(path);
 }

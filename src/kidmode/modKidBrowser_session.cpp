@@ -6,13 +6,16 @@
 #include "kidmode/frmBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
+#include "platform/HTMLViewer.h"
 #include "platform/KioskLock.h"
 #include "platform/Seams.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/MainWindowHooks.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QPointer>
+#include <QWebEnginePage>
 
 namespace modKidBrowser {
 
@@ -23,10 +26,7 @@ void statusLine(const QString& text)
     writeLog(text, true, QString(), false, true);
 }
 
-QString userKey(const QString& key)
-{
-    return currentUser() + key;
-}
+using prefKeys::userKey;
 
 } // namespace
 
@@ -62,18 +62,25 @@ void FullscreenStart()
     // Entering again while a stay runs would renew its protections from the store.
     if (bKidsMode && frmBrowser::existing())
         return;
+    if (beforeStayHook)
+        beforeStayHook();
     stay = readProtections();
+    // Wrong exit-password tries made before a restart still count.
+    ExitPassword::loadTries();
     bKidsMode = true;
     bTimeout = false;
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
                + modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default")));
-    frmMain* main = frmMain::instance();
-    webHome(main->HTMLViewer1);
+    // The Kid Mode window builds the one home page of the entry; the main window gets its own
+    // back when the stay ends.
     webClearHistory();
     frmBrowser* kid = frmBrowser::instance();
     kid->show();
-    main->setVisible(false);
+    mainWindow::setVisible(false);
+    // The hidden main window holds no page during the stay: the engine frees what its page took.
+    if (platform::HTMLViewer* main = mainWindow::viewer(false))
+        main->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     StayWindows::hold();
     if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(QStringLiteral("chkKiosk")), QStringLiteral("True"))))
         KioskModeMac(true);
@@ -89,14 +96,22 @@ void QueryFullscreenEnd()
     frmBrowser* kid = frmBrowser::instance();
     webHome(kid->HTMLViewer1);
     kid->ShowPass();
+    ExitPassword::guard(kid->txtPass, kid->cmdOK);
 }
 
 void ExitWithPassword(const QString& text, QWidget* parent)
 {
-    const bool right = bKidsMode ? ExitPassword::check(text, stay.password) : ExitPassword::check(text);
-    if (right) {
+    const QString stored = bKidsMode ? stay.password : modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString());
+    switch (ExitPassword::attempt(text, stored)) {
+    case ExitPassword::Try::Right:
         FullscreenEnd();
         return;
+    case ExitPassword::Try::Waiting:
+        // The field and its button are disabled until the wait ends; a key or click that still
+        // arrives is not a try.
+        return;
+    case ExitPassword::Try::Wrong:
+        break;
     }
     platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PASSERROR")), platform::MsgButtons::Ok, parent);
 }
@@ -113,10 +128,13 @@ void FullscreenEnd()
                + QLatin1Char(' ') + modLanguages::getCaption(QStringLiteral("MSG_MINUTES")));
     bKidsMode = false;
     StayWindows::release();
+    // The main window shows its home page again; the Kid Mode window is closing.
+    if (platform::HTMLViewer* main = mainWindow::viewer(false)) {
+        main->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+        webHome(main);
+    }
     // Only a window that is open: ending must not create a Kid Mode window just to close it.
     QPointer<frmBrowser> kid = frmBrowser::existing();
-    if (kid)
-        webHome(kid->HTMLViewer1);
     webClearHistory();
     if (kid)
         kid->closeForExit();

@@ -1,11 +1,12 @@
 // Site list loading: the stored "SiteList" text of the current user into aClsWebsites.
 #include "kidmode/modKidBrowser.h"
 #include "kidmode/modKidBrowser_p.h"
+#include "kidmode/ThumbIndex.h"
 
-#include "sites/modDefaults.h"
-#include "startup/PackagedItems.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,13 +40,23 @@ const BuiltInThumb kThumbs[] = {
     {"StarFall", &THMStarfall, "THMStarfall.jpg"},
 };
 
-QImage builtInThumbnail(const QString& name)
+const BuiltInThumb* builtInThumb(const QString& name)
 {
     for (const BuiltInThumb& t : kThumbs) {
         if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
-            return StringToPicture(t.item(), QLatin1String(t.cacheFile));
+            return &t;
     }
-    return {};
+    return nullptr;
+}
+
+// What a built-in site's thumbnail is made from: the picture (its cache file, which the picture
+// is read from once it exists) and the thumbnail size.
+QString builtInSource(const BuiltInThumb& t, const QString& folder, int thumbSize)
+{
+    return QStringLiteral("builtin %1 %2 %3")
+        .arg(QLatin1String(t.name))
+        .arg(thumbSize)
+        .arg(stampOf(folder + QLatin1Char('/') + QLatin1String(t.cacheFile)).text());
 }
 
 } // namespace
@@ -98,6 +109,7 @@ void LoadPages()
 
     std::vector<std::shared_ptr<clsWebsite>> sites(entries.size());
     const QString folder = getProgramFolder();
+    ThumbIndex index(folder);
     int thumbSize = -1;     // read once, when the first built-in picture needs it
 
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -109,7 +121,8 @@ void LoadPages()
         if (comma < 0)
             continue;
         const QString word = spec.left(comma);
-        const QString arg = spec.section(QLatin1Char(','), 1, 1);
+        // Everything after the first ",": a saved picture's path may hold "," itself.
+        const QString arg = spec.mid(comma + 1);
 
         auto rec = std::make_shared<clsWebsite>();
         rec->Name = e.name;
@@ -118,26 +131,35 @@ void LoadPages()
 
         QString pictureFile;
         if (word.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0) {
-            QImage pic = builtInThumbnail(arg);
-            if (!pic.isNull() && !folder.isEmpty()) {
+            const BuiltInThumb* t = builtInThumb(arg);
+            if (t && !folder.isEmpty()) {
                 if (thumbSize < 0)
                     thumbSize = effectiveThumbSize(
                         cInt(modVaultmere::getPrefsData(user + QStringLiteral("txtThumbSize"),
                                                         QStringLiteral("200"))));
-                rec->Screenshot = resizeImage(pic, thumbSize, thumbSize, true, thumbSize, thumbSize);
-                const QString path = folder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".jpg");
-                // A failed write (a full disk) keeps the picture of an earlier run in use.
-                if (saveJpeg(rec->Screenshot, path) || QFileInfo::exists(path))
-                    pictureFile = path;
+                const QString name = QString::number(i) + QStringLiteral(".jpg");
+                const QString path = folder + QLatin1Char('/') + name;
+                if (index.current(name, builtInSource(*t, folder, thumbSize))) {
+                    pictureFile = path;   // made from this picture at this size, untouched since
+                } else {
+                    const QImage pic = StringToPicture(t->item(), QLatin1String(t->cacheFile));
+                    if (!pic.isNull()) {
+                        const QImage thumb = resizeImage(pic, thumbSize, thumbSize, true, thumbSize, thumbSize);
+                        if (saveJpeg(thumb, path)) {
+                            index.record(name, ThumbIndex::BuiltIn, builtInSource(*t, folder, thumbSize), thumb.size());
+                            pictureFile = path;
+                        } else if (QFileInfo::exists(path)) {
+                            // A failed write (a full disk) keeps the picture of an earlier run in use.
+                            pictureFile = path;
+                        }
+                    }
+                }
             }
         } else if (word.compare(QLatin1String("saved"), Qt::CaseInsensitive) == 0) {
             if (!arg.isEmpty() && QDir::isAbsolutePath(arg)) {
                 const QFileInfo fi(arg);
-                if (fi.absoluteDir().exists() && !fi.fileName().isEmpty()) {
+                if (fi.absoluteDir().exists() && !fi.fileName().isEmpty())
                     pictureFile = fi.absoluteFilePath();
-                    if (fi.exists())
-                        rec->Screenshot = QImage(pictureFile);
-                }
             }
         }
         if (pictureFile.isEmpty())
@@ -153,6 +175,7 @@ void LoadPages()
         rec->AllowPopups = e.popups;
         sites[i] = std::move(rec);
     }
+    index.save(1 << ThumbIndex::BuiltIn);
     aClsWebsites = std::move(sites);
 }
 

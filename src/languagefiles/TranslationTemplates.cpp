@@ -1,18 +1,11 @@
 #include "languagefiles/TranslationTemplates.h"
 
-#include "kidmode/frmBrowser.h"
-#include "kidmode/frmNewBrowser.h"
-#include "kidmode/frmPass.h"
 #include "localization/FormWalk.h"
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
-#include "settings/frmSettings.h"
-#include "sites/frmAdd.h"
-#include "sites/frmScreenshot.h"
-#include "sites/frmSites.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
+#include "platform/WriteAtomic.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -187,7 +180,9 @@ QString templateFolder()
 
 bool writeAndOpen(const QString& path, const QString& text)
 {
-    if (filetext::writeAtomic(path, text.toUtf8())) {
+    // Into the template folder only when it is a real folder: a link planted in its place
+    // would send the file to another folder of the user.
+    if (platform::writeAtomicInRealFolder(path, text.toUtf8())) {
         platform::openExternal(QUrl::fromLocalFile(path));
         return true;
     }
@@ -230,29 +225,9 @@ void LaunchTransWindows()
     platform::openExternal(QUrl(QStringLiteral("https://translate.google.com/")));
 }
 
-namespace {
-
-template <class W>
-TemplateWindow windowOf(const char* key)
-{
-    return {QString::fromLatin1(key), [] { return static_cast<QWidget*>(W::existing()); },
-            []() -> std::unique_ptr<QWidget> { return W::buildHidden(); }};
-}
-
-} // namespace
-
 QList<TemplateWindow> templateWindows()
 {
-    return {
-        windowOf<frmMain>("FRMMAIN"),
-        windowOf<frmAdd>("FRMADD"),
-        windowOf<frmBrowser>("FRMBROWSER"),
-        windowOf<frmNewBrowser>("FRMNEWBROWSER"),
-        windowOf<frmPass>("FRMPASS"),
-        windowOf<frmScreenshot>("FRMSCREENSHOT"),
-        windowOf<frmSettings>("FRMSETTINGS"),
-        windowOf<frmSites>("FRMSITES"),
-    };
+    return templateWindowsHook ? templateWindowsHook() : QList<TemplateWindow>();
 }
 
 QString collectWindowTexts(const QList<TemplateWindow>& windows)

@@ -30,6 +30,7 @@ void makeTransTemplate();
 // Opens a public web-translation service's start page in the default browser.
 void LaunchTransWindows();
 // Writes path whole and opens it; a file that could not be written is named in a message box.
+// A link at path is replaced, never written through, and path's folder must be a real folder.
 bool writeAndOpen(const QString& path, const QString& text);
 
 // A window whose texts go into the English template: the open one when there is one, else one
@@ -39,7 +40,9 @@ struct TemplateWindow {
     std::function<QWidget*()> open;
     std::function<std::unique_ptr<QWidget>()> buildHidden;
 };
-// The windows of the English template, in its order.
+// The windows of the English template, in its order; start-up sets the hook, as it knows every
+// window (startup/Wiring.cpp).
+inline std::function<QList<TemplateWindow>()> templateWindowsHook;
 QList<TemplateWindow> templateWindows();
 // The item lines of each window in turn.
 QString collectWindowTexts(const QList<TemplateWindow>& windows);

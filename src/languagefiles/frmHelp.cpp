@@ -1,11 +1,13 @@
 #include "languagefiles/frmHelp.h"
 
 #include "localization/LanguageFileText.h"
+#include "languagefiles/modLanguagesFiles.h"
+#include "languagefiles/modLanguagesDownload.h"
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/Seams.h"
-#include "startup/MenuBarEmpty.h"
-#include "startup/modUsefulFunctions.h"
+#include "platform/MenuBarEmpty.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QCloseEvent>
 #include <QDir>

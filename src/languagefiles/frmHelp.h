@@ -2,7 +2,7 @@
 // The help window: builds the help page of the chosen language, writes it to "temphelp.html"
 // in the data folder and shows it with scripts off. Modeless; its placement is kept under
 // "FRMHELP".
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,13 +1,15 @@
 #include "languagefiles/frmLangs.h"
 
 #include "languagefiles/TranslationTemplates.h"
+#include "languagefiles/modLanguagesFiles.h"
+#include "languagefiles/modLanguagesDownload.h"
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -199,8 +201,13 @@ void frmLangs::cmdUpdates_Action()
         platform::messageBox(getCaption(QStringLiteral("MSG_NOUPDATES")), platform::MsgButtons::Ok, this);
         return;
     }
-    if (!modLanguages::downloadLanguageFiles())
+    QStringList notReplaced;
+    if (!modLanguages::downloadLanguageFiles(&notReplaced)) {
+        // The files named stay as they were.
+        platform::messageBox(getCaption(QStringLiteral("MSG_FILENOTWRITTEN")) + u' ' + notReplaced.join(QStringLiteral(", ")),
+                             platform::MsgButtons::Ok, this);
         return;
+    }
     modLanguages::LoadLang(modLanguages::strLang);
     modLanguages::LoadHelp(modLanguages::strLang);
     platform::messageBox(getCaption(QStringLiteral("MSG_LANGUAGEUPDATE")) + u' ' + modLanguages::langVersion + u'.',

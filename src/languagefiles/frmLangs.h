@@ -2,7 +2,7 @@
 // The language window: a language picked in the box takes effect at once for the running
 // program and the window that opened it; OK keeps it as the chosen language. Modeless; its
 // placement is kept under "FRMLANGS".
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QPointer>
 #include <QString>

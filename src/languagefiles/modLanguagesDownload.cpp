@@ -1,10 +1,13 @@
 // Downloads of the language files from the translation-file service.
+#include "languagefiles/modLanguagesDownload.h"
+#include "languagefiles/LanguageFileCheck.h"
+
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -80,8 +83,20 @@ bool readsAsLanguageFile(const QString& t)
     return QStringView(t).mid(end).trimmed().isEmpty();
 }
 
-// Fetches one language file and replaces path with it when the reply is a whole language file.
-bool downloadInto(const QString& fileName, const QString& docId, const QString& version, bool blankWhenNoDocument)
+QString packagedCopy(LanguageFileKind kind)
+{
+    switch (kind) {
+    case LanguageFileKind::Program: return LocalizationLocal();
+    case LanguageFileKind::Shared: return LocalizationGlobal();
+    case LanguageFileKind::Help: return HelpEN();
+    }
+    return QString();
+}
+
+// Fetches one language file and replaces path with it when the reply is a whole language file
+// of that kind that loses nothing the current file gives.
+bool downloadInto(LanguageFileKind kind, const QString& fileName, const QString& docId, const QString& version,
+                  bool blankWhenNoDocument)
 {
     const QString folder = dataFolder();
     if (folder.isEmpty())
@@ -99,6 +114,8 @@ bool downloadInto(const QString& fileName, const QString& docId, const QString& 
         return false;
     QString text;
     if (!isLanguageFileReply(r.status, r.body, &text))
+        return false;
+    if (!isFitReplacement(kind, text, readUtf8(path), packagedCopy(kind), strLang))
         return false;
     return writeAtomic(path, text.toUtf8());
 }
@@ -120,29 +137,33 @@ bool isLanguageFileReply(int status, const QByteArray& body, QString* text)
 
 bool DownloadLanguageLocal()
 {
-    return downloadInto(QStringLiteral("Localization.xml"), QString::number(modProgramSpecific::rbLanguageID), langVersion, true);
+    return downloadInto(LanguageFileKind::Program, QStringLiteral("Localization.xml"), QString::number(modProgramSpecific::rbLanguageID), langVersion, true);
 }
 
 bool DownloadLanguageHelp()
 {
-    return downloadInto(QStringLiteral("Help.xml"), QString::number(modProgramSpecific::rbLanguageHelpID), helpVersion, true);
+    return downloadInto(LanguageFileKind::Help, QStringLiteral("Help.xml"), QString::number(modProgramSpecific::rbLanguageHelpID), helpVersion, true);
 }
 
 bool downloadLanguageShared()
 {
-    return downloadInto(QStringLiteral("LocalizationGlobal.xml"), QStringLiteral("100"), langVersionGlobal, false);
+    return downloadInto(LanguageFileKind::Shared, QStringLiteral("LocalizationGlobal.xml"), QStringLiteral("100"), langVersionGlobal, false);
 }
 
-bool downloadLanguageFiles()
+bool downloadLanguageFiles(QStringList* notReplaced)
 {
-    bool ok = true;
+    QStringList failed;
     const QString folder = dataFolder();
     // A help file already at hand is never fetched again here.
-    if (folder.isEmpty() || !QFile::exists(folder + QStringLiteral("/Help.xml")))
-        ok = DownloadLanguageHelp() && ok;
-    ok = DownloadLanguageLocal() && ok;
-    ok = downloadLanguageShared() && ok;
-    return ok;
+    if ((folder.isEmpty() || !QFile::exists(folder + QStringLiteral("/Help.xml"))) && !DownloadLanguageHelp())
+        failed << QStringLiteral("Help.xml");
+    if (!DownloadLanguageLocal())
+        failed << QStringLiteral("Localization.xml");
+    if (!downloadLanguageShared())
+        failed << QStringLiteral("LocalizationGlobal.xml");
+    if (notReplaced)
+        *notReplaced = failed;
+    return failed.isEmpty();
 }
 
 } // namespace modLanguages

@@ -1,11 +1,13 @@
 // Upkeep of the language files in the data folder and the help page builders.
+#include "languagefiles/modLanguagesFiles.h"
+
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCoreApplication>
 #include <QDir>

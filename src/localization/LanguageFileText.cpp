@@ -1,7 +1,7 @@
 #include "localization/LanguageFileText.h"
 
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QDir>
 #include <QFile>

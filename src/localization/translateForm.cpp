@@ -1,7 +1,7 @@
 #include "localization/modLanguages.h"
 
 #include "localization/FormWalk.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QAbstractButton>
 #include <QAction>

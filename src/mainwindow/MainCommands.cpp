@@ -8,7 +8,7 @@
 #include "settings/frmSettings.h"
 #include "sites/frmAdd.h"
 #include "sites/frmSites.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "mainwindow/Toolbar1.h"
 
 #include "mainwindow/MainCommands.h"
-#include "startup/PackagedItems.h"
+#include "foundation/PackagedItems.h"
 
 #include <QAction>
 #include <QIcon>

@@ -3,10 +3,10 @@
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
-#include "startup/PackagedItems.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QCloseEvent>
 #include <QFont>

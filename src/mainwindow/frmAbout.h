@@ -2,7 +2,7 @@
 // The About window: program name over the banner picture, version, owner and the product
 // website as a link that opens in the system's browser. Modeless; its placement is kept under
 // "FRMABOUT".
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QPointer>
 #include <QString>

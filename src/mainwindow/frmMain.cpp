@@ -2,6 +2,7 @@
 
 #include "kidmode/KidFilter.h"
 #include "kidmode/KidSession.h"
+#include "kidmode/SiteList.h"
 #include "kidmode/frmNewBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
@@ -14,10 +15,11 @@
 #include "settings/frmSettings.h"
 #include "sites/frmAdd.h"
 #include "sites/frmSites.h"
-#include "sites/modDefaults.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,15 +90,7 @@ private:
 };
 
 
-QString currentUser()
-{
-    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
-}
-
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
+using prefKeys::currentUser;
 
 // The site list's delimiters never come from input: they would split the entry when read back.
 } // namespace
@@ -174,6 +168,9 @@ void frmMain::createControls()
     cmdGo->setDefault(false);
     txtURL = frame->place(new QLineEdit(frame), 87 - fx, 11, 336, 22, AnchorArea::Left | AnchorArea::Top | AnchorArea::Right);
     txtURL->setObjectName(QStringLiteral("txtURL"));
+    // Opaque: each blink of the caret then repaints the field alone, not the frame, the area
+    // and the window behind it.
+    txtURL->setAutoFillBackground(true);
     HTMLViewer1 = frame->place(new platform::HTMLViewer(frame), 20 - fx, 43, 760, 437,
                                AnchorArea::Left | AnchorArea::Top | AnchorArea::Right | AnchorArea::Bottom);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
@@ -396,7 +393,7 @@ void frmMain::cmdSearch_Action()
 
 QString frmMain::defaultSearchAddress()
 {
-    return QStringLiteral("http://www.google.com/search?q=");
+    return prefKeys::defaultSearchAddress();
 }
 
 QString frmMain::searchAddress(const QString& words)
@@ -512,28 +509,13 @@ void frmMain::initListColumns()
 QString frmMain::siteEntry(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                            bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups)
 {
-    const QChar bar = QLatin1Char('|');
-    return modKidBrowser::withoutDelimiters(name) + bar + modKidBrowser::withoutDelimiters(url) + bar + boolText(sameDir) + bar
-        + boolText(parentDirs) + bar + boolText(parallelDirs) + bar + boolText(subDirs) + bar
-        + boolText(subDomains) + QStringLiteral("|saved,") + modKidBrowser::withoutDelimiters(picturePath) + bar + boolText(popups)
-        + QStringLiteral("*^*");
+    return siteList::entry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
 }
 
 bool frmMain::AddWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                          bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups)
 {
-    // A "," ends the picture spec's path when the list is read back, and a delimiter taken out
-    // of it would name another file: either way the site would lose its picture.
-    if (picturePath.contains(QLatin1Char(',')) || modKidBrowser::withoutDelimiters(picturePath) != picturePath)
-        return false;
-    const QString key = currentUser() + QStringLiteral("SiteList");
-    QString list = modVaultmere::getPrefsData(key, modDefaults::strDefaultWebsites);
-    if (list.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
-        list.clear();
-    list += siteEntry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
-    modVaultmere::savePrefsData(key, list);
-    // The store reports nothing: reading the value back tells whether it was written.
-    return modVaultmere::getPrefsData(key, QString()) == list;
+    return siteList::addWebsite(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
 }
 
 void frmMain::AddWebsiteClick()
@@ -547,9 +529,7 @@ void frmMain::AddWebsiteClick()
 
 void frmMain::KillFrmAdd()
 {
-    // Only a window that exists is closed: asking the accessor would create one.
-    if (frmAdd* w = frmAdd::existing())
-        w->close();
+    frmAdd::KillFrmAdd();
 }
 
 void frmMain::Settings()

@@ -76,7 +76,7 @@ public:
     // Loads the search address followed by the search field's words.
     void doSearch();
     // Appends one site to the current user's stored list; false when the list could not be
-    // stored, or when the picture's path holds "," or a delimiter of the list (nothing is stored).
+    // stored, or when the picture's path holds a delimiter of the list (nothing is stored).
     static bool AddWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir,
                            bool parentDirs, bool subDirs, bool subDomains, bool parallelDirs, bool popups);
     // Shows the add-a-website window filled from the page last begun here; KillFrmAdd closes it.

@@ -2,9 +2,9 @@
 
 #include "mainwindow/modMainForm.h"
 #include "platform/HTTPSocket.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

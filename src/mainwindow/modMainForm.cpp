@@ -10,7 +10,7 @@
 #include "mainwindow/modBanner.h"
 #include "mainwindow/modSocial.h"
 #include "platform/Seams.h"
-#include "startup/modTessaro.h"
+#include "foundation/modTessaro.h"
 
 #include <QAction>
 #include <QEvent>

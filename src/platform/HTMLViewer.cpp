@@ -1,7 +1,10 @@
 #include "platform/HTMLViewer.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -17,8 +20,39 @@ void RequestBlockInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
         info.block(true);
 }
 
-HTMLViewerPage::HTMLViewerPage(HTMLViewer* viewer)
-    : QWebEnginePage(QWebEngineProfile::defaultProfile(), viewer), m_viewer(viewer)
+void ServiceWorkerRefuser::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeServiceWorker)
+        info.block(true);
+}
+
+namespace {
+
+// One Kid Mode profile for all Kid Mode viewers at a time (a pop-up's page must share its
+// opener's), made by the first and deleted after the last one's page: nothing of a stay's pages
+// outlives the stay.
+std::weak_ptr<QWebEngineProfile>& kidProfileSlot()
+{
+    static std::weak_ptr<QWebEngineProfile> slot;
+    return slot;
+}
+
+std::shared_ptr<QWebEngineProfile> takeKidProfile()
+{
+    if (std::shared_ptr<QWebEngineProfile> p = kidProfileSlot().lock())
+        return p;
+    // No storage name: kept in memory only, like the default profile.
+    auto* profile = new QWebEngineProfile;
+    profile->setUrlRequestInterceptor(new ServiceWorkerRefuser(profile));
+    std::shared_ptr<QWebEngineProfile> p(profile, [](QWebEngineProfile* q) { delete q; });
+    kidProfileSlot() = p;
+    return p;
+}
+
+} // namespace
+
+HTMLViewerPage::HTMLViewerPage(QWebEngineProfile* profile, HTMLViewer* viewer)
+    : QWebEnginePage(profile, viewer), m_viewer(viewer)
 {
 }
 
@@ -38,7 +72,11 @@ bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType typ
 QWebEnginePage* HTMLViewerPage::createWindow(WebWindowType)
 {
     HTMLViewer* receiver = m_viewer->fireNewWindow();
-    return receiver ? receiver->page() : nullptr;
+    if (!receiver)
+        return nullptr;
+    // Chromium opens a new window only in its opener's profile.
+    receiver->followProfile(profile());
+    return receiver->page();
 }
 
 QString HTMLViewerPage::leavePageQuestion()
@@ -92,40 +130,163 @@ bool HTMLViewerPage::javaScriptPrompt(const QUrl& securityOrigin, const QString&
 
 HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent)
 {
-    m_page = new HTMLViewerPage(this);
-    // The generated home page is a local file whose pictures link to web sites: without this,
-    // Chromium turns a click on them into an error page. Every other local file is refused by
-    // the windows' own judges before it loads.
-    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    setPage(m_page);
-    connect(m_page, &QWebEnginePage::loadFinished, this,
-            [this](bool) { emit DocumentComplete(m_page->url().toString(QUrl::FullyEncoded)); });
-    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& t) { emit StatusChanged(t); });
-    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString& t) { emit TitleChanged(t); });
+    usePage(QWebEngineProfile::defaultProfile());
 }
 
 HTMLViewer::~HTMLViewer()
 {
-    // The page must go before the interceptor it points at.
+    // The page must go before the interceptor it points at, and before its profile.
     if (m_page) {
         m_page->setUrlRequestInterceptor(nullptr);
         delete m_page;
         m_page = nullptr;
     }
+    m_kidProfile.reset();
+}
+
+void HTMLViewer::usePage(QWebEngineProfile* profile)
+{
+    QPointer<HTMLViewerPage> old = m_page;
+    if (old)
+        old->setUrlRequestInterceptor(nullptr);
+    m_page = new HTMLViewerPage(profile, this);
+    // The generated home page is a local file whose pictures link to web sites: without this,
+    // Chromium turns a click on them into an error page. Every other local file is refused by
+    // the windows' own judges before it loads.
+    m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    if (m_interceptor)
+        m_page->setUrlRequestInterceptor(m_interceptor);
+    setPage(m_page);
+    connect(m_page, &QWebEnginePage::loadFinished, this,
+            [this](bool) { emit DocumentComplete(m_page->url().toString(QUrl::FullyEncoded)); });
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& t) { emit StatusChanged(t); });
+    connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString& t) { emit TitleChanged(t); });
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &HTMLViewer::CloseRequested);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    emit PageCrashed();
+            });
+    // The view deletes a page it owns when given another; any other owner's page goes here.
+    delete old.data();
+    refuseDownloads();
 }
 
 void HTMLViewer::setKidMode(bool on)
 {
     m_kidMode = on;
-    if (!on || m_downloadsRefused)
+    if (!on)
         return;
-    m_downloadsRefused = true;
-    // Whatever another receiver of the profile's downloads does with it (the parent's window may
-    // take downloads), one asked for by a Kid Mode page is stopped.
-    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* d) {
-        if (m_kidMode && d->page() == m_page)
+    setContextMenuPolicy(Qt::NoContextMenu);
+    // The parent's browsing leaves service workers, sign-ins and cache in the default profile.
+    if (!m_kidProfile) {
+        m_kidProfile = takeKidProfile();
+        usePage(m_kidProfile.get());
+    }
+}
+
+void HTMLViewer::followProfile(QWebEngineProfile* profile)
+{
+    if (m_page->profile() == profile)
+        return;
+    std::shared_ptr<QWebEngineProfile> keep = kidProfileSlot().lock();
+    if (keep.get() != profile)
+        keep.reset();
+    usePage(profile);
+    // Only now that the old page is gone may its profile go.
+    m_kidProfile = std::move(keep);
+}
+
+void HTMLViewer::refuseDownloads()
+{
+    if (!m_kidMode)
+        return;
+    // Whatever another receiver of the profile's downloads does with it, one asked for by a Kid
+    // Mode page is stopped. The connection goes with the page.
+    HTMLViewerPage* page = m_page;
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, page, [this, page](QWebEngineDownloadRequest* d) {
+        if (m_kidMode && d->page() == page)
             d->cancel();
     });
+}
+
+void HTMLViewer::contextMenuEvent(QContextMenuEvent* e)
+{
+    // Its entries save, open windows, load link targets and show the page's source.
+    if (m_kidMode) {
+        e->accept();
+        return;
+    }
+    QWebEngineView::contextMenuEvent(e);
+}
+
+bool HTMLViewer::refusesDrop(const QDropEvent* e) const
+{
+    if (!m_kidMode)
+        return false;
+    // A drag the page started has this viewer (or its drawing surface) as its source; a file,
+    // address or text from another program has none.
+    for (const QObject* o = e->source(); o; o = o->parent()) {
+        if (o == this)
+            return false;
+    }
+    return true;
+}
+
+bool HTMLViewer::event(QEvent* e)
+{
+    // The page's drawing surface is a child that Chromium may replace (a new renderer): watch
+    // every child for drops, whichever of them the system hands a drop to.
+    if (e->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(e);
+}
+
+bool HTMLViewer::eventFilter(QObject* obj, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (refusesDrop(static_cast<QDropEvent*>(e))) {
+            e->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(obj, e);
+}
+
+void HTMLViewer::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (refusesDrop(e)) {
+        e->ignore();
+        return;
+    }
+    QWebEngineView::dragEnterEvent(e);
+}
+
+void HTMLViewer::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (refusesDrop(e)) {
+        e->ignore();
+        return;
+    }
+    QWebEngineView::dragMoveEvent(e);
+}
+
+void HTMLViewer::dropEvent(QDropEvent* e)
+{
+    if (refusesDrop(e)) {
+        e->ignore();
+        return;
+    }
+    QWebEngineView::dropEvent(e);
 }
 
 void HTMLViewer::setRequestBlocker(RequestBlocker b)

@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -24,12 +25,21 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 };
 
+// Refuses every service worker's script: a worker could answer a judged address with a page from
+// anywhere. Set on the Kid Mode profile.
+class ServiceWorkerRefuser : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+};
+
 // The page behind every viewer: owns the navigation, new-window, file-choice and page-dialog
 // decisions.
 class HTMLViewerPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    explicit HTMLViewerPage(HTMLViewer* viewer);
+    HTMLViewerPage(QWebEngineProfile* profile, HTMLViewer* viewer);
     // The question Chromium asks through javaScriptConfirm before a page with a beforeunload
     // handler is left.
     static QString leavePageQuestion();
@@ -68,7 +78,11 @@ public:
     // A Kid Mode viewer opens no dialog for its page: a file field gets an empty choice, alert,
     // confirm and prompt are answered at once without a box (confirm and prompt as cancelled),
     // and the question whether to leave a page is always answered with leave. Its downloads
-    // are cancelled, whoever else takes downloads.
+    // are cancelled, whoever else takes downloads. It shows no context menu and takes no drop
+    // that comes from outside its own page. Its page lives in the Kid Mode profile, which
+    // registers no service workers and shares nothing with the parent's viewers (unless it
+    // receives a new window of a viewer of another profile); set it before the first load
+    // (turning it on gives the viewer a new page).
     void setKidMode(bool on);
     bool isKidMode() const { return m_kidMode; }
 
@@ -81,6 +95,10 @@ public:
     // The address of the page shown (or being shown), as text.
     QString currentURL() const;
     int width() const { return QWidget::width(); }
+
+    // Gives the viewer a new page in profile, unless its page is there already (a new window's
+    // page must be in its opener's).
+    void followProfile(QWebEngineProfile* profile);
 
     // Used by the page; public so that the page can reach them.
     bool fireCancelLoad(const QString& url, bool isMainFrame);
@@ -98,14 +116,33 @@ signals:
     // A page dialog (alert, confirm, prompt, leave-page question) that a Kid Mode viewer answered
     // without showing it.
     void PageDialogAnswered(const QString& text, bool accepted);
+    // The page asked to close its window (window.close()).
+    void CloseRequested();
+    // The page's renderer process ended other than normally (crash, out of memory, killed): the
+    // viewer shows nothing until its next load.
+    void PageCrashed();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
+    void usePage(QWebEngineProfile* profile);
+    void refuseDownloads();
+    // A drag or drop that a Kid Mode viewer refuses: one that did not start in this viewer.
+    bool refusesDrop(const QDropEvent* e) const;
+
     HTMLViewerPage* m_page = nullptr;
+    // Holds the Kid Mode profile while this viewer's page lives in it.
+    std::shared_ptr<QWebEngineProfile> m_kidProfile;
     RequestBlockInterceptor* m_interceptor = nullptr;
     CancelLoadHandler m_cancelLoad;
     NewWindowHandler m_newWindow;
     bool m_kidMode = false;
-    bool m_downloadsRefused = false;
 };
 
 } // namespace platform

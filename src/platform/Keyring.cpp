@@ -1,8 +1,8 @@
 #include "platform/Keyring.h"
 
 #include "platform/Seams.h"
-#include "startup/modTessaro.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
 #include <QPointer>
@@ -55,7 +55,8 @@ QObject* jobContext()
 
 QKeychain::Job* makeJob(KeyringOp op, const QString& key, const QString& value)
 {
-    const QString service = modTessaro::rbProgName;
+    // Start-up names the application after the program before anything reaches the keyring.
+    const QString service = QCoreApplication::applicationName();
     QKeychain::Job* job = nullptr;
     switch (op) {
     case KeyringOp::Read:

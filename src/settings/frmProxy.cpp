@@ -6,8 +6,8 @@
 #include "platform/HTTPSocket.h"
 #include "platform/LabelFit.h"
 #include "platform/UpDownArrows.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 // with optional authentication), stored the moment a control changes, and a connection test
 // whose diagnostic lines and page it shows. The web fetch shows it, without waiting, when a
 // proxy asks for authentication. Closing it destroys it; its place is kept under "FRMPROXY".
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QPointer>
 #include <QString>

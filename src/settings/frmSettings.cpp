@@ -4,18 +4,21 @@
 #include "kidmode/ExitPassword.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/ColorRectangle.h"
 #include "platform/PictureCanvas.h"
 #include "platform/Seams.h"
 #include "platform/UpDownArrows.h"
-#include "startup/PackagedItems.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/MainWindowHooks.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,11 +27,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -78,8 +83,13 @@ frmSettings::frmSettings(bool open)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    if (open)
+    if (open) {
         s_instance = this;
+        modKidBrowser::beforeStayHook = [] {
+            if (frmSettings* w = existing())
+                w->finishPasswordHash();
+        };
+    }
     // Closing ends the instance; the next use makes a fresh one.
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmSettings"));
@@ -367,6 +377,9 @@ void frmSettings::connectHandlers()
     connect(chkPassword, &QCheckBox::toggled, this, &frmSettings::chkPassword_Action);
     connect(chkTimeout, &QCheckBox::toggled, this, &frmSettings::chkTimeout_Action);
     connect(txtTimeout, &QLineEdit::textChanged, this, &frmSettings::txtTimeout_TextChange);
+    // An entry ends with Return or when the field is left; the next one starts from its value.
+    connect(txtTimeout, &QLineEdit::editingFinished, this, &frmSettings::keepTimeoutBaseline);
+    txtTimeout->installEventFilter(this);
     connect(UpDownArrows2, &platform::UpDownArrows::Up, this, &frmSettings::UpDownArrows2_Up);
     connect(UpDownArrows2, &platform::UpDownArrows::Down, this, &frmSettings::UpDownArrows2_Down);
     connect(chkSound, &QCheckBox::toggled, this, &frmSettings::chkSound_Action);
@@ -387,13 +400,25 @@ void frmSettings::connectHandlers()
     connect(cmdOK, &QPushButton::clicked, this, &frmSettings::cmdOK_Action);
     txtAddUser->installEventFilter(this);
     connect(cmbUser, &QComboBox::activated, this, [this] { cmbUser_Change(); });
-    connect(cmbUser->lineEdit(), &QLineEdit::returnPressed, this, &frmSettings::cmbUser_ReturnPressed);
+    // Return is taken before the field or the box sees it: the field would report it and pass
+    // it on to the box, which hands it back to the field, and the user would be switched twice.
+    cmbUser->installEventFilter(this);
+    cmbUser->lineEdit()->installEventFilter(this);
 }
 
 bool frmSettings::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == txtAddUser && e->type() == QEvent::KeyPress)
         return txtAddUser_KeyDown(static_cast<QKeyEvent*>(e)->key());
+    if (watched == txtTimeout && e->type() == QEvent::FocusIn)
+        keepTimeoutBaseline();
+    if ((watched == cmbUser || watched == cmbUser->lineEdit()) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cmbUser_ReturnPressed();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -423,8 +448,7 @@ using namespace settingsPrefs;
 
 void frmSettings::rebuildHomePage()
 {
-    frmMain* main = frmMain::existing();
-    modKidBrowser::MakeHomePage(main ? main->HTMLViewer1 : nullptr);
+    modKidBrowser::MakeHomePage(mainWindow::viewer(false));
 }
 
 namespace {
@@ -475,7 +499,9 @@ void frmSettings::refreshSettings()
     check(chkTimeout, cBool(userPref("chkTimeout", "False")), &frmSettings::chkTimeout_Action);
     check(chkLogGood, cBool(globalPref("chkLogGood", QStringLiteral("False"))), &frmSettings::chkLogGood_Action);
     check(chkLogBad, cBool(globalPref("chkLogBad", QStringLiteral("False"))), &frmSettings::chkLogBad_Action);
-    // The stored password is never shown: both fields start empty.
+    // The stored password is never shown: both fields start empty, and an entry still being
+    // hashed is stored before they are.
+    finishPasswordHash();
     text(txtPassword, QString(), nullptr);
     text(txtPassword1, QString(), nullptr);
     check(chkStretch, cBool(userPref("chkStretch", "True")), &frmSettings::chkStretch_Action);
@@ -486,7 +512,8 @@ void frmSettings::refreshSettings()
     text(txtTextSize, userPref("txtTextSize", "14"), &frmSettings::txtTextSize_TextChange);
     text(txtTimeout, userPref("txtTimeout", "30"), &frmSettings::txtTimeout_TextChange);
     markTimeout();
-    text(txtSearch, globalPref("txtSearch", frmMain::defaultSearchAddress()), nullptr);
+    keepTimeoutBaseline();
+    text(txtSearch, globalPref("txtSearch", prefKeys::defaultSearchAddress()), nullptr);
     imgPass->setBackdrop(ExitPassword::isSet() ? v_1_0906() : v_1_0907());
     check(chkSound, cBool(globalPref("chkSound", QStringLiteral("True"))), &frmSettings::chkSound_Action);
     check(chkSound2, cBool(globalPref("chkSound2", QStringLiteral("False"))), &frmSettings::chkSound2_Action);
@@ -519,6 +546,45 @@ bool frmSettings::isDefaultUserName(const QString& name)
 {
     return name.compare(defaultUserCaption(), Qt::CaseInsensitive) == 0
         || name.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// Every preference stored under the user's name followed directly by one of these.
+const char* const kPerUserKeys[] = {
+    "SiteList", "chkKiosk", "chkPassword", "chkRunStart", "chkTimeout", "txtTimeout", "txtThumbSize", "txtTextSize",
+    "chkStretch", "bgtype", "preSetBKG", "r", "g", "b", "r2", "g2", "b2", "bkgImageName",
+};
+
+// Every preference of the whole program under a name of its own.
+const char* const kGlobalKeys[] = {
+    "currUser", "Users", "txtPassword", "txtSearch", "chkSound", "chkSound2", "chkLogGood", "chkLogBad",
+    "iProxy", "sProxyServer", "iProxyPort", "bProxyAuth", "sProxyUser", "sProxyPass",
+    "Language", "ChoseLang", "LangVersion", "UserAgreement2", "sLangServiceHost",
+};
+
+// Window placements: the program name, a window key, then one of these.
+const char* const kPlacementSuffixes[] = {"top", "left", "height", "width", "max", "min"};
+
+} // namespace
+
+bool frmSettings::spellsGlobalPreference(const QString& name)
+{
+    for (const char* userKey : kPerUserKeys) {
+        const QString spelled = name + QLatin1String(userKey);
+        for (const char* global : kGlobalKeys) {
+            if (spelled.compare(QLatin1String(global), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        if (!spelled.startsWith(modTessaro::rbProgName, Qt::CaseInsensitive))
+            continue;
+        for (const char* suffix : kPlacementSuffixes) {
+            if (spelled.size() > modTessaro::rbProgName.size() + qsizetype(qstrlen(suffix))
+                && spelled.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
 }
 
 QString frmSettings::cleanUserName(const QString& name)
@@ -566,7 +632,7 @@ void frmSettings::showCurrentUser()
 void frmSettings::addUser(const QString& name)
 {
     const QString clean = cleanUserName(name);
-    bool refused = clean.isEmpty() || isDefaultUserName(clean);
+    bool refused = clean.isEmpty() || isDefaultUserName(clean) || spellsGlobalPreference(clean);
     for (int i = 0; !refused && i < cmbUser->count(); ++i)
         refused = cmbUser->itemText(i).compare(clean, Qt::CaseInsensitive) == 0;
     if (refused) {
@@ -663,6 +729,10 @@ void frmSettings::cmbUser_ReturnPressed()
     const QString clean = cleanUserName(typed);
     if (clean.isEmpty())
         return;
+    if (spellsGlobalPreference(clean)) {
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_USERNAME")), platform::MsgButtons::Ok, this);
+        return;
+    }
     if (isDefaultUserName(clean))
         cmbUser->setCurrentIndex(0);
     else
@@ -738,25 +808,52 @@ void frmSettings::markTimeout()
                                                                  : QStringLiteral("QLineEdit { color: #c00000; }"));
 }
 
+namespace {
+const QString kAbsent = QStringLiteral("\x01absent");
+} // namespace
+
+void frmSettings::keepTimeoutBaseline()
+{
+    m_timeoutBaselineKey = userKey("txtTimeout");
+    m_timeoutBaseline = modVaultmere::getPrefsData(m_timeoutBaselineKey, kAbsent);
+    m_timeoutBaselineSet = m_timeoutBaseline != kAbsent;
+}
+
 void frmSettings::txtTimeout_TextChange()
 {
     markTimeout();
     if (bLoadingSettings)
         return;
-    if (isWholeMinutes(txtTimeout->text()))
-        modVaultmere::savePrefsData(userKey("txtTimeout"), txtTimeout->text());
+    const QString key = userKey("txtTimeout");
+    if (isWholeMinutes(txtTimeout->text())) {
+        modVaultmere::savePrefsData(key, txtTimeout->text());
+        return;
+    }
+    // A whole number typed on the way ("1" of "1.5") was stored already: the entry as a whole
+    // is not a time limit, so the one from before it comes back.
+    if (key != m_timeoutBaselineKey)
+        return;
+    const QString stored = modVaultmere::getPrefsData(key, kAbsent);
+    if (stored == kAbsent || (m_timeoutBaselineSet && stored == m_timeoutBaseline))
+        return;
+    // With no value before, the default takes its place (the key cannot be removed).
+    modVaultmere::savePrefsData(key, m_timeoutBaselineSet ? m_timeoutBaseline : QStringLiteral("30"));
 }
 
 void frmSettings::UpDownArrows2_Up()
 {
-    if (modUsefulFunctions::isNumericText(txtTimeout->text()))
+    if (modUsefulFunctions::isNumericText(txtTimeout->text())) {
         txtTimeout->setText(modUsefulFunctions::arrowStep(txtTimeout->text(), true));
+        keepTimeoutBaseline();
+    }
 }
 
 void frmSettings::UpDownArrows2_Down()
 {
-    if (modUsefulFunctions::isNumericText(txtTimeout->text()))
+    if (modUsefulFunctions::isNumericText(txtTimeout->text())) {
         txtTimeout->setText(modUsefulFunctions::arrowStep(txtTimeout->text(), false));
+        keepTimeoutBaseline();
+    }
 }
 
 // ------------------------------------------------------------------ search and log
@@ -815,11 +912,55 @@ void frmSettings::valPass()
     const QString confirmation = txtPassword->text();
     if (confirmation.isEmpty())
         return;
-    if (confirmation.toCaseFolded() == txtPassword1->text().toCaseFolded()) {
-        ExitPassword::store(confirmation);
-        imgPass->setBackdrop(v_1_0906());
-    } else {
+    // Any key makes the hashes asked for before it out of date.
+    const quint64 generation = ++m_passGeneration;
+    m_passIsPending = false;
+    if (confirmation.toCaseFolded() != txtPassword1->text().toCaseFolded()) {
         // The stored password stays: an unfinished entry must not leave Kid Mode unprotected.
         imgPass->setBackdrop(v_1_0907());
+        return;
     }
+    imgPass->setBackdrop(v_1_0906());
+
+    // Argon2id takes a noticeable part of a second: hashed away from the window's thread, the
+    // result comes back to this thread, where the window may be gone by then.
+    m_passPending = confirmation;
+    m_passIsPending = true;
+    QPointer<frmSettings> self(this);
+    auto job = [self, generation, confirmation] {
+        const QString hashed = ExitPassword::hash(confirmation);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(app, [self, generation, confirmation, hashed] {
+            if (self)
+                self->passwordHashed(generation, confirmation, hashed);
+        });
+    };
+    if (passwordHashRunner)
+        passwordHashRunner(job);
+    else
+        QThreadPool::globalInstance()->start(job);
+}
+
+void frmSettings::passwordHashed(quint64 generation, const QString& text, const QString& hashed)
+{
+    if (generation != m_passGeneration)
+        return;
+    m_passIsPending = false;
+    const QString folded = text.toCaseFolded();
+    if (hashed.isEmpty() || txtPassword->text().toCaseFolded() != folded || txtPassword1->text().toCaseFolded() != folded)
+        return;
+    ExitPassword::storeHash(hashed);
+}
+
+void frmSettings::finishPasswordHash()
+{
+    if (!m_passIsPending)
+        return;
+    m_passIsPending = false;
+    ++m_passGeneration;
+    const QString folded = m_passPending.toCaseFolded();
+    if (txtPassword->text().toCaseFolded() == folded && txtPassword1->text().toCaseFolded() == folded)
+        ExitPassword::store(m_passPending);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -154,6 +155,9 @@ public:
     void refreshSettings();
     void refreshUsers();
     void addUser(const QString& name);
+    // Stores at once the password whose hash is still running when it is still in both fields;
+    // the running hash then counts no more. For the window's close and a stay about to begin.
+    void finishPasswordHash();
 
     // Rebuilds the current user's Kid Mode home page in the main window's viewer.
     static void rebuildHomePage();
@@ -164,6 +168,13 @@ public:
     static QString defaultUserCaption();
     // Is name the built-in user (its caption or "Default", letter case ignored)?
     static bool isDefaultUserName(const QString& name);
+    // Would name, followed by one of the per-user preference names, spell a global preference
+    // name (letter case ignored)? Such a user would overwrite that preference.
+    static bool spellsGlobalPreference(const QString& name);
+
+    // Runs an exit-password hash away from the window's thread; a test may put its own runner
+    // here to choose when each hash ends. Unset: the global thread pool.
+    static inline std::function<void(std::function<void()> job)> passwordHashRunner;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -187,9 +198,25 @@ private:
     void cmbUser_ReturnPressed();
     // Marks the time limit red while it is not a whole number from 0.
     void markTimeout();
+    // The stored time limit before the parent began the entry now in the field.
+    void keepTimeoutBaseline();
+    // A finished hash of text: stored when it is the newest one asked for and text is still in
+    // both password fields.
+    void passwordHashed(quint64 generation, const QString& text, const QString& hashed);
     // Ends the size counts still running and stores their fields at once; rebuild: rebuild the
     // home page when something was stored.
     void finishSizeCounts(bool rebuild);
+
+    // Counts the hashes asked for; a result counts only while it is the newest.
+    quint64 m_passGeneration = 0;
+    // The text of the newest hash while it runs.
+    QString m_passPending;
+    bool m_passIsPending = false;
+    // Time-limit key and its stored value ("" when absent, with m_timeoutBaselineSet false)
+    // from before the entry now in the field.
+    QString m_timeoutBaselineKey;
+    QString m_timeoutBaseline;
+    bool m_timeoutBaselineSet = false;
 
     std::array<platform::PictureCanvas*, kImgBkgCount> m_imgBkg{};
     std::array<QRadioButton*, kRbBackgroundCount> m_rbBackground{};

@@ -8,10 +8,10 @@
 #include "platform/ColorRectangle.h"
 #include "platform/PictureCanvas.h"
 #include "platform/Seams.h"
-#include "sites/modGlobals.h"
-#include "startup/PackagedItems.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modGlobals.h"
+#include "foundation/PackagedItems.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -286,6 +286,7 @@ void frmSettings::finishSizeCounts(bool rebuild)
 void frmSettings::closeEvent(QCloseEvent* e)
 {
     finishSizeCounts(true);
+    finishPasswordHash();
     QWidget::closeEvent(e);
 }
 

@@ -1,23 +1,21 @@
 #pragma once
 // Preference access shared by the settings window's source files.
 #include "kidmode/modKidBrowser.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QColor>
 #include <QString>
 
 namespace settingsPrefs {
 
-inline QString boolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
+using prefKeys::boolText;
 
 // The current user's key: the user's name followed directly by the key name.
 inline QString userKey(const char* key)
 {
-    return modKidBrowser::currentUser() + QLatin1String(key);
+    return prefKeys::userKey(QLatin1String(key));
 }
 
 inline QString userPref(const char* key, const char* def)

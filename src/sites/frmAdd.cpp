@@ -1,16 +1,16 @@
 #include "sites/frmAdd.h"
 
+#include "kidmode/SiteList.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
 #include "platform/PictureCanvas.h"
 #include "sites/SiteFields.h"
 #include "sites/frmScreenshot.h"
-#include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modGlobals.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -388,33 +388,38 @@ void frmAdd::cmdOK_Action()
     // The picture is written only once everything else is in order, and never over a file.
     const QImage fitted = modUsefulFunctions::resizeImage(pThumb, kPictureSize, kPictureSize, true, kPictureSize,
                                                           kPictureSize);
-    const QString folder = modUsefulFunctions::getProgramFolder();
-    QString path;
     QByteArray png;
     QBuffer buffer(&png);
-    bool saved = !folder.isEmpty() && !fitted.isNull() && buffer.open(QIODevice::WriteOnly)
-        && fitted.save(&buffer, "PNG");
-    if (saved) {
-        path = newPicturePath(folder, txtURL->text(), modUsefulFunctions::Now());
-        saved = modLanguages::filetext::writeAtomic(path, png);
-    }
-    if (!saved) {
+    if (fitted.isNull() || !buffer.open(QIODevice::WriteOnly) || !fitted.save(&buffer, "PNG")) {
         platform::messageBox(caption("MSG_PICERROR"), platform::MsgButtons::Ok, this);
         return;
     }
+    // The picture is good; a failure from here on (a full disk, no data folder) is the site
+    // that could not be added, not a picture that could not be opened.
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    const QString path = folder.isEmpty() ? QString() : newPicturePath(folder, txtURL->text(), modUsefulFunctions::Now());
+    if (path.isEmpty() || !modLanguages::filetext::writeAtomic(path, png)) {
+        platform::messageBox(caption("MSG_SITEADDERROR"), platform::MsgButtons::Ok, this);
+        return;
+    }
 
-    if (!frmMain::AddWebsite(txtName->text(), txtURL->text(), path, chkDir->isChecked(), chkParentDir->isChecked(),
-                             chkSubDir->isChecked(), chkSubDomain->isChecked(), chkParallel->isChecked(),
-                             chkPopups->isChecked())) {
+    if (!siteList::addWebsite(txtName->text(), txtURL->text(), path, chkDir->isChecked(), chkParentDir->isChecked(),
+                              chkSubDir->isChecked(), chkSubDomain->isChecked(), chkParallel->isChecked(),
+                              chkPopups->isChecked())) {
         QFile::remove(path);
         platform::messageBox(caption("MSG_SITEADDERROR"), platform::MsgButtons::Ok, this);
         return;
     }
     pThumb = fitted;
-    modKidBrowser::LoadPages();
-    if (frmMain* main = frmMain::existing())
-        modKidBrowser::MakeHomePage(main->HTMLViewer1);
-    frmMain::KillFrmAdd();
+    siteList::reloadSitesAndHomePage();
+    KillFrmAdd();
+}
+
+void frmAdd::KillFrmAdd()
+{
+    // Only a window that exists is closed: asking the accessor would create one.
+    if (frmAdd* w = existing())
+        w->close();
 }
 
 void frmAdd::cmdCancel_Action()

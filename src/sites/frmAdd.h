@@ -28,6 +28,8 @@ public:
     // Built hidden with the texts its opening sets and none of the opening's other effects;
     // never the instance, and its end closes no other window.
     static std::unique_ptr<frmAdd> buildHidden();
+    // Closes the open window; only a window that exists is closed (frmMain::KillFrmAdd forwards here).
+    static void KillFrmAdd();
 
     // ---- controls (objectName = member name; rbIcon members carry ctlIndex)
     QLabel* lblName = nullptr;

@@ -3,8 +3,8 @@
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
 #include "platform/ScreenCapture.h"
-#include "sites/modGlobals.h"
-#include "startup/modUsefulFunctions.h"
+#include "foundation/modGlobals.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 #include "sites/frmSites.h"
 
 #include "localization/modLanguages.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Seams.h"
 #include "sites/SiteFields.h"
 #include "sites/frmAdd.h"
-#include "sites/modDefaults.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/SiteList.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -72,9 +74,19 @@ private:
     frmSites* m_owner;
 };
 
+// The slot of the list last read or written that a row stands for (-1 or none: added here).
+constexpr int kBaseRole = Qt::UserRole;
+
 bool isSwitchColumn(int column)
 {
     return column >= 2 && column < frmSites::kColumns && column != frmSites::kPictureColumn;
+}
+
+QTreeWidgetItem* newRowItem()
+{
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsEditable);
+    return item;
 }
 
 } // namespace
@@ -219,9 +231,10 @@ void frmSites::Event_Open()
     openingTexts();
     // The stored list, not the loaded one: a site whose picture did not load is still a site.
     m_known = modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
-    for (const auto& entry : modKidBrowser::parseSiteList(m_known))
-        if (entry)
-            appendRow(*entry, true);
+    const auto entries = modKidBrowser::parseSiteList(m_known);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i])
+            appendRow(*entries[i], true, int(i));
     fitColumns();
 }
 
@@ -246,10 +259,16 @@ bool frmSites::cellIsOn(const QString& text) const
     return text.compare(getCaption(QStringLiteral("MSG_TRUE")), Qt::CaseInsensitive) == 0;
 }
 
-void frmSites::appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven)
+void frmSites::appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven, int base)
 {
-    auto* item = new QTreeWidgetItem;
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsEditable);
+    QTreeWidgetItem* item = newRowItem();
+    setRowTexts(item, e, popupsGiven);
+    item->setData(0, kBaseRole, base);
+    lstWebsites->addTopLevelItem(item);
+}
+
+void frmSites::setRowTexts(QTreeWidgetItem* item, const modKidBrowser::SiteEntry& e, bool popupsGiven)
+{
     item->setText(0, e.name);
     item->setText(1, e.url);
     item->setText(2, switchCaption(e.sameDir));
@@ -258,9 +277,7 @@ void frmSites::appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven)
     item->setText(5, switchCaption(e.subDirs));
     item->setText(6, switchCaption(e.subDomains));
     item->setText(kPictureColumn, e.pictureSpec);
-    if (popupsGiven)
-        item->setText(8, switchCaption(e.popups));
-    lstWebsites->addTopLevelItem(item);
+    item->setText(8, popupsGiven ? switchCaption(e.popups) : QString());
 }
 
 void frmSites::fitColumns()
@@ -334,50 +351,114 @@ void frmSites::rbTrue_Action(int index)
     hidePanel();
 }
 
-void frmSites::takeAppendedSites()
+std::vector<sitelist::Row> frmSites::currentRows(QList<QTreeWidgetItem*>& items) const
+{
+    std::vector<sitelist::Row> rows;
+    const int count = lstWebsites->topLevelItemCount();
+    rows.reserve(size_t(count));
+    items.clear();
+    for (int r = 0; r < count; ++r) {
+        QTreeWidgetItem* item = lstWebsites->topLevelItem(r);
+        items << item;
+        sitelist::Row row;
+        row.entry.name = item->text(0);
+        row.entry.url = item->text(1);
+        row.entry.sameDir = cellIsOn(item->text(2));
+        row.entry.parentDirs = cellIsOn(item->text(3));
+        row.entry.parallelDirs = cellIsOn(item->text(4));
+        row.entry.subDirs = cellIsOn(item->text(5));
+        row.entry.subDomains = cellIsOn(item->text(6));
+        row.entry.pictureSpec = item->text(kPictureColumn);
+        row.entry.popups = cellIsOn(item->text(8));
+        row.entry.hasPopups = true;
+        const QVariant base = item->data(0, kBaseRole);
+        row.base = base.isValid() ? base.toInt() : -1;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void frmSites::showMerged(const std::vector<sitelist::Merged>& merged, const std::vector<sitelist::Row>& ours,
+                          const QList<QTreeWidgetItem*>& items, bool stored)
+{
+    // Rows changed from here are no edits of the parent: they store nothing by themselves.
+    const QSignalBlocker quiet(lstWebsites);
+    bool sameRows = merged.size() == size_t(items.size());
+    for (size_t r = 0; sameRows && r < merged.size(); ++r)
+        sameRows = merged[r].ours == int(r);
+    if (!sameRows) {
+        hidePanel();   // its cell may have moved or gone
+        const int scroll = lstWebsites->verticalScrollBar()->value();
+        const QList<QTreeWidgetItem*> selected = lstWebsites->selectedItems();
+        lstWebsites->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> rows;
+        std::vector<bool> kept(size_t(items.size()), false);
+        for (const sitelist::Merged& m : merged) {
+            if (m.ours >= 0) {
+                rows << items[m.ours];
+                kept[size_t(m.ours)] = true;
+            } else {
+                rows << newRowItem();
+            }
+        }
+        lstWebsites->addTopLevelItems(rows);
+        for (QTreeWidgetItem* item : selected)
+            if (item->treeWidget() == lstWebsites)
+                item->setSelected(true);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (kept[size_t(i)])
+                continue;
+            if (items[i] == m_editItem)
+                m_editItem = nullptr;
+            delete items[i];
+        }
+        lstWebsites->verticalScrollBar()->setValue(scroll);
+    }
+    for (size_t r = 0; r < merged.size(); ++r) {
+        const sitelist::Merged& m = merged[r];
+        QTreeWidgetItem* item = lstWebsites->topLevelItem(int(r));
+        if (m.ours < 0 || !sitelist::sameFields(m.entry, ours[size_t(m.ours)].entry))
+            setRowTexts(item, m.entry, true);
+        item->setData(0, kBaseRole, stored ? int(r) : m.theirs);
+    }
+}
+
+void frmSites::takeStoredChanges()
 {
     const QString stored =
         modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
-    auto listText = [](const QString& t) {
-        return t.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0 ? QString() : t;
-    };
-    const QString known = listText(m_known);
-    const QString now = listText(stored);
-    // Adding a site only appends to the stored text; anything else is not ours to merge.
-    if (now.size() > known.size() && now.startsWith(known)) {
-        for (const auto& entry : modKidBrowser::parseSiteList(now.mid(known.size())))
-            if (entry)
-                appendRow(*entry, true);
-    }
+    if (stored == m_known)
+        return;
+    QList<QTreeWidgetItem*> items;
+    const std::vector<sitelist::Row> ours = currentRows(items);
+    const auto merged = sitelist::merge(modKidBrowser::parseSiteList(m_known), ours, modKidBrowser::parseSiteList(stored));
     m_known = stored;
+    showMerged(merged, ours, items, false);
 }
 
 void frmSites::SaveWebsites()
 {
-    takeAppendedSites();
-    const QChar bar = QLatin1Char('|');
-    auto flag = [this](const QString& cell) {
-        return cellIsOn(cell) ? QStringLiteral("True") : QStringLiteral("False");
-    };
-    QString text;
-    for (int r = 0; r < lstWebsites->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = lstWebsites->topLevelItem(r);
-        text += item->text(0) + bar + item->text(1) + bar;
-        for (int c = 2; c <= 6; ++c)
-            text += flag(item->text(c)) + bar;
-        text += item->text(kPictureColumn) + bar + flag(item->text(8)) + bar + QStringLiteral("*^*");
-    }
-    if (text.isEmpty())
-        text = QStringLiteral("None");
-    modVaultmere::savePrefsData(m_user + QStringLiteral("SiteList"), text);
-    m_known = text;
+    QList<QTreeWidgetItem*> items;
+    const std::vector<sitelist::Row> ours = currentRows(items);
+    const sitelist::SiteSlots base = modKidBrowser::parseSiteList(m_known);
+    std::vector<sitelist::Merged> merged;
+    // Read, merge and write in one transaction: a change another copy stores meanwhile waits.
+    const QString stored = modVaultmere::updatePrefsData(
+        m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites, [&](const QString& now) {
+            merged = sitelist::merge(base, ours, modKidBrowser::parseSiteList(now));
+            return sitelist::editorText(merged);
+        });
+    if (stored.isNull())
+        return;   // nothing stored: the rows still hold the editor's changes against what it read
+    m_known = stored;
+    showMerged(merged, ours, items, true);
 }
 
 void frmSites::cmdDefaults_Action()
 {
     for (const auto& entry : modKidBrowser::parseSiteList(modDefaults::strDefaultWebsites))
         if (entry)
-            appendRow(*entry, entry->hasPopups);
+            appendRow(*entry, entry->hasPopups, -1);
 }
 
 void frmSites::moveSelectedRows(int before)
@@ -434,9 +515,7 @@ void frmSites::cmdCancel_Action()
 void frmSites::cmdOK_Action()
 {
     SaveWebsites();
-    modKidBrowser::LoadPages();
-    if (frmMain* main = frmMain::existing())
-        modKidBrowser::MakeHomePage(main->HTMLViewer1);
+    siteList::reloadSitesAndHomePage();
 }
 
 bool frmSites::eventFilter(QObject* watched, QEvent* e)
@@ -465,9 +544,10 @@ void frmSites::resizeEvent(QResizeEvent* e)
 
 bool frmSites::event(QEvent* e)
 {
-    // Sites added in the Add Website window meanwhile show up when the editor is used again.
+    // Sites added, changed or removed meanwhile (the Add Website window, another copy of the
+    // program) show up when the editor is used again.
     if (e->type() == QEvent::WindowActivate && !m_known.isNull())
-        takeAppendedSites();
+        takeStoredChanges();
     return QWidget::event(e);
 }
 

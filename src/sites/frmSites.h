@@ -4,12 +4,14 @@
 // rule cells through a small True/False panel laid over the clicked cell; rows are dragged,
 // removed and the built-in sites appended. A finished in-place edit and Apply store the list.
 #include "kidmode/modKidBrowser.h"
+#include "sites/SiteListMerge.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QPushButton;
 class QRadioButton;
@@ -45,7 +47,9 @@ public:
     static constexpr int kPictureColumn = 7;
 
     void InitColumns();
-    // Stores every row as the user's site list ("None" for no row).
+    // Stores the rows as the user's site list ("None" for no row): the editor's changes since it
+    // read the list, merged into the list as stored now (one store transaction); the rows then
+    // show what was stored.
     void SaveWebsites();
 
     // ---- handlers
@@ -82,15 +86,24 @@ private:
     void openingTexts();
     void fitColumns();
     void hidePanel();
-    void appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven);
-    // Sites appended to the stored list since this editor last read or wrote it (by the Add
-    // Website window) become rows here, so that a save keeps them.
-    void takeAppendedSites();
+    // base: the slot of the list last read or written that the row stands for; -1 for a row
+    // added here.
+    void appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven, int base);
+    void setRowTexts(QTreeWidgetItem* item, const modKidBrowser::SiteEntry& e, bool popupsGiven);
+    // The rows as sites, each with the slot it was read from; items gets the rows' items.
+    std::vector<sitelist::Row> currentRows(QList<QTreeWidgetItem*>& items) const;
+    // Changes stored meanwhile (by another copy of the program or the Add Website window) join
+    // the rows, which keep the edits not yet stored.
+    void takeStoredChanges();
+    // Shows a merge of the rows (ours, with their items) as the rows. stored: the merge is
+    // what is stored now, so each row stands for its own slot of it.
+    void showMerged(const std::vector<sitelist::Merged>& merged, const std::vector<sitelist::Row>& ours,
+                    const QList<QTreeWidgetItem*>& items, bool stored);
     QString switchCaption(bool on) const;
     bool cellIsOn(const QString& text) const;
 
     QString m_user;
-    QString m_known;             // the stored list as this editor last read or wrote it
+    QString m_known;             // the stored list as this editor last read or wrote it: the merge base
     QTreeWidgetItem* m_editItem = nullptr;
     int m_editColumn = -1;
     static inline QPointer<frmSites> s_instance;

@@ -1,17 +1,20 @@
 // The opening sequence: identity, preference database, messages, language files and the
 // chosen language, then the start-up window's decision. No window opens before it ends.
+#include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
 #include "startup/App.h"
+#include "startup/Wiring.h"
 #include "startup/frmStartup.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 void modTessaro::eventAppOpen()
 {
+    startup::wireFloors();
     modDoTessaro::doTessaro();
     // Message boxes take their title from the application's name, not from the executable's.
     QCoreApplication::setApplicationName(modTessaro::rbProgName);

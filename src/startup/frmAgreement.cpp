@@ -3,11 +3,11 @@
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
 #include "startup/App.h"
-#include "startup/Resources.h"
+#include "foundation/Resources.h"
 #include "startup/frmStartup.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

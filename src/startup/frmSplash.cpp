@@ -2,8 +2,8 @@
 
 #include "mainwindow/frmMain.h"
 #include "startup/App.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "startup/frmStartup.h"
 
 #include "startup/App.h"
-#include "startup/MenuBarEmpty.h"
+#include "platform/MenuBarEmpty.h"
 #include "startup/frmAgreement.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modVaultmere.h"
 
 frmStartup::frmStartup()
 {

@@ -5,11 +5,11 @@
 
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
-#include "sites/modDefaults.h"
-#include "sites/modGlobals.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modGlobals.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
 #include <QColor>

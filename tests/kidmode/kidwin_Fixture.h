@@ -5,13 +5,14 @@
 #include "support/SeamRecorder.h"
 #include "support/TempDataHome.h"
 
+#include "kidmode/ExitPassword.h"
 #include "kidmode/KidSession.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/KioskLock.h"
-#include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modGlobals.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -28,6 +29,9 @@ protected:
         seams = std::make_unique<SeamRecorder>();
         now = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0));
         modKidBrowser::kidClock = [this] { return now; };
+        // No wrong exit-password tries yet.
+        ExitPassword::loadTries();
+        ExitPassword::verifications = 0;
         setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
         setPref(QStringLiteral("chkLogBad"), QStringLiteral("True"));
     }

@@ -6,8 +6,8 @@
 #include "support/LocalHttpServer.h"
 #include "support/SeamRecorder.h"
 
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QUrlQuery>
 

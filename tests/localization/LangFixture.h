@@ -3,9 +3,11 @@
 // builder of the language-file layout.
 #include "support/TempDataHome.h"
 
+#include "languagefiles/modLanguagesDownload.h"
+#include "languagefiles/modLanguagesFiles.h"
 #include "localization/modLanguages.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "mainwindow/modBanner.h"
 #include "mainwindow/modIcons.h"
 #include "mainwindow/modMainForm.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QColor>
 #include <QDir>

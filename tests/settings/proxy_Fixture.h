@@ -6,9 +6,9 @@
 
 #include "localization/modLanguages.h"
 #include "settings/frmProxy.h"
-#include "startup/modTessaro.h"
-#include "startup/modUsefulFunctions.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QCoreApplication>
 

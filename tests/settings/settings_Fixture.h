@@ -7,10 +7,10 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "settings/frmSettings.h"
-#include "sites/modDefaults.h"
-#include "startup/Resources.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/Resources.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

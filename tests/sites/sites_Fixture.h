@@ -8,10 +8,10 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/ScreenCapture.h"
-#include "sites/modDefaults.h"
-#include "sites/modGlobals.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modGlobals.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,8 +1,8 @@
 #include "TempDataHome.h"
 
 #include "localization/modLanguages.h"
-#include "startup/modTessaro.h"
-#include "startup/modVaultmere.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
 
 #include <QDir>
 #include <QFile>

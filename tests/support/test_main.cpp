@@ -1,5 +1,6 @@
 // GoogleTest entry point shared by every test executable: one offscreen QApplication.
 #include "platform/Seams.h"
+#include "startup/Wiring.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -23,5 +24,7 @@ int main(int argc, char** argv)
     // No test reaches the system keyring: it answers as a machine without one. A test that
     // needs one installs its own and puts this back.
     platform::hooks().keyring = noKeyring;
+    // The hooks between the floors, as start-up sets them.
+    startup::wireFloors();
     return RUN_ALL_TESTS();
 }

@@ -5,8 +5,12 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempDataHome.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QNetworkProxy>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -55,4 +59,72 @@ inline HttpResponse kidwinPage(const QByteArray& body, const QByteArray& title =
     HttpResponse r;
     r.body = "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
     return r;
+}
+
+// Files, an address and a text dragged in from another program (no drag of this program is
+// under way, so the events have no source) and dropped on the middle of view's page.
+inline void kidwinDropFromOutside(QWebEngineView* view)
+{
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/etc/hostname")), QUrl(QStringLiteral("http://other.test/x.html"))});
+    data.setText(QStringLiteral("dropped text"));
+    const QPointF at = surface->rect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(surface, &enter);
+    for (int i = 0; i < 2; ++i) {
+        QDragMoveEvent move(at.toPoint() + QPoint(i, i), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                            Qt::LeftButton, {});
+        QCoreApplication::sendEvent(surface, &move);
+    }
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(surface, &drop);
+}
+
+// A page whose whole surface is a drop zone: window.drops lists the drag events it saw, a drop
+// as "drop:<files>:<text>".
+inline QByteArray kidwinDropZone()
+{
+    return "<div id='zone' style='position:fixed;left:0;top:0;width:100%;height:100%'>drop here</div><script>"
+           "window.drops = [];"
+           "const zone = document.getElementById('zone');"
+           "for (const t of ['dragenter', 'dragover'])"
+           "  zone.addEventListener(t, e => { e.preventDefault(); if (!drops.includes(t)) drops.push(t); });"
+           "zone.addEventListener('drop', e => { e.preventDefault();"
+           "  drops.push('drop:' + e.dataTransfer.files.length + ':' + e.dataTransfer.getData('text/plain')); });"
+           "</script>";
+}
+
+// The ways a child opens a page's context menu: the right mouse button, the menu key, Shift+F10.
+inline const QStringList& kidwinMenuWays()
+{
+    static const QStringList ways{QStringLiteral("right click"), QStringLiteral("menu key"), QStringLiteral("Shift+F10")};
+    return ways;
+}
+
+inline void kidwinAskForMenu(QWebEngineView* view, const QString& way)
+{
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    const QPoint at = surface->rect().center();
+    if (way == kidwinMenuWays().at(0)) {
+        QTest::mouseClick(surface, Qt::RightButton, {}, at);
+        return;
+    }
+    surface->setFocus();
+    if (way == kidwinMenuWays().at(1))
+        QTest::keyClick(surface, Qt::Key_Menu);
+    else
+        QTest::keyClick(surface, Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// A menu of the program's own on screen (a context menu), or nullptr.
+inline QWidget* kidwinOpenMenu()
+{
+    if (QWidget* p = QApplication::activePopupWidget())
+        return p;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowType() == Qt::Popup)
+            return w;
+    }
+    return nullptr;
 }

@@ -1,0 +1,269 @@
+// Entering Kid Mode from the opened main window, on real viewers (headless), with the packaged
+// default sites plus sites whose pictures Add Website saved.
+//   BM_EnterKidMode/N: what entering holds the window's thread for: the entry itself (home page,
+//     site list, the Kid Mode window) and the Kid Mode window's 250 ms timer, run at once here
+//     instead of waiting for it. Counters: builds = home pages built per entry.
+//   BM_StayMemory: resident memory of the whole process tree (this process and the engine's
+//     helper processes) with the main window on its home page, then during a stay; ratio =
+//     stay / main window, in one run.
+// Run: wimblo_kidmode_bench (QT_QPA_PLATFORM=offscreen and the engine flags are set when unset).
+#include "kidmode/KidSession.h"
+#include "kidmode/frmBrowser.h"
+#include "kidmode/modKidBrowser.h"
+#include "localization/modLanguages.h"
+#include "mainwindow/frmMain.h"
+#include "platform/HTMLViewer.h"
+#include "platform/Seams.h"
+#include "kidmode/modDefaults.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+
+#include <unistd.h>
+
+namespace {
+
+QTemporaryDir* g_data = nullptr;
+int g_builds = 0;
+
+bool waitFor(const std::function<bool()>& pred, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+QString picturePath(int i)
+{
+    return g_data->path() + QStringLiteral("/Wimblo/httpwwwsite%1com20240101120000.png").arg(i);
+}
+
+void makePictures(int n)
+{
+    QDir().mkpath(g_data->path() + QStringLiteral("/Wimblo"));
+    QImage img(200, 200, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    img.fill(QColor(240, 240, 250));
+    QPainter p(&img);
+    for (int i = 0; i < 60; ++i)
+        p.fillRect(int(rng.bounded(200)), int(rng.bounded(200)), int(rng.bounded(100)) + 4, int(rng.bounded(30)) + 2,
+                   QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
+    p.end();
+    img.save(picturePath(0), "PNG");
+    for (int i = 1; i < n; ++i)
+        ::link(QFile::encodeName(picturePath(0)).constData(), QFile::encodeName(picturePath(i)).constData());
+}
+
+void storeList(int sites)
+{
+    QString list = modDefaults::defaultWebsites();
+    for (int i = 0; i < sites - 13; ++i)
+        list += QStringLiteral("Site %1|http://www.site%1.com/|True|True|False|True|False|saved,%2|True*^*")
+                    .arg(i)
+                    .arg(picturePath(i));
+    modVaultmere::savePrefsData(QStringLiteral("DefaultSiteList"), list);
+}
+
+// Resident memory in KiB of this process and all its descendants.
+double treeRssMiB()
+{
+    std::map<int, int> parent;
+    std::map<int, long> rss;
+    const long page = sysconf(_SC_PAGESIZE) / 1024;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = name.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !statm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 2)
+            continue;
+        parent[pid] = f.at(1).toInt();
+        const QList<QByteArray> m = statm.readAll().split(' ');
+        rss[pid] = m.size() > 1 ? m.at(1).toLong() * page : 0;
+    }
+    const int self = int(getpid());
+    double total = 0;
+    for (const auto& [pid, kib] : rss) {
+        for (int p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
+            if (p == self) {
+                total += double(kib);
+                if (qEnvironmentVariableIsSet("BENCH_TREE")) {
+                    QFile c(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                    c.open(QIODevice::ReadOnly);
+                    QByteArray cmd = c.readAll().replace('\0', ' ');
+                    const qsizetype t = cmd.indexOf("--type=");
+                    fprintf(stderr, "  %d %s %.1f MiB\n", pid, t >= 0 ? cmd.mid(t, 20).constData() : "main", double(kib) / 1024.0);
+                }
+                break;
+            }
+        }
+    }
+    return total / 1024.0;
+}
+
+// Waits until the viewer has finished the generated home page and is still for a while.
+bool homePageShown(platform::HTMLViewer* v)
+{
+    return waitFor([v] { return modKidBrowser::isHomePage(v->currentURL()) && !v->page()->isLoading(); });
+}
+
+void setUp()
+{
+    g_data = new QTemporaryDir;
+    qputenv("XDG_DATA_HOME", g_data->path().toUtf8());
+    modDoTessaro::doTessaro();
+    modLanguages::initMessages();
+    modVaultmere::setPrefsPath();
+    modVaultmere::createDatabase();
+    modVaultmere::savePrefsData(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
+    platform::hooks().messageBox = [](const QString&, platform::MsgButtons) { return platform::MsgResult::Ok; };
+    platform::hooks().beep = [] {};
+    platform::hooks().keyring = [](platform::KeyringOp, const QString&, QString&) {
+        return platform::KeyringStatus::Unavailable;
+    };
+    makePictures(1000);
+    storeList(15);
+    // Every home page build refreshes the title through this hook first: count the builds.
+    frmMain::instance();
+    auto title = modKidBrowser::setCaptionHook;
+    modKidBrowser::setCaptionHook = [title] {
+        ++g_builds;
+        if (title)
+            title();
+    };
+    homePageShown(frmMain::instance()->HTMLViewer1);
+}
+
+void leave()
+{
+    QPointer<frmBrowser> kid = frmBrowser::existing();
+    modKidBrowser::FullscreenEnd();
+    waitFor([&] { return !kid; });
+}
+
+void BM_EnterKidMode(benchmark::State& state)
+{
+    storeList(int(state.range(0)));
+    modKidBrowser::LoadPages();
+    frmMain* main = frmMain::instance();
+    modKidBrowser::MakeHomePage(main->HTMLViewer1);
+    homePageShown(main->HTMLViewer1);
+    int builds = 0;
+    for (auto _ : state) {
+        g_builds = 0;
+        QElapsedTimer t;
+        t.start();
+        modKidBrowser::FullscreenStart();
+        qint64 busy = t.nsecsElapsed();
+        frmBrowser* kid = frmBrowser::existing();
+        if (!kid) {
+            state.SkipWithError("no Kid Mode window");
+            break;
+        }
+        if (kid->Timer1->isActive()) {
+            kid->Timer1->stop();
+            t.restart();
+            kid->Timer1_Action();
+            busy += t.nsecsElapsed();
+        }
+        builds = g_builds;
+        state.SetIterationTime(double(busy) / 1e9);
+        state.PauseTiming();
+        homePageShown(kid->HTMLViewer1);
+        leave();
+        homePageShown(main->HTMLViewer1);
+        state.ResumeTiming();
+    }
+    state.counters["builds"] = builds;
+    state.counters["sites"] = double(modKidBrowser::aClsWebsites.size());
+}
+BENCHMARK(BM_EnterKidMode)->Arg(15)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StayMemory(benchmark::State& state)
+{
+    storeList(15);
+    modKidBrowser::LoadPages();
+    frmMain* main = frmMain::instance();
+    for (auto _ : state) {
+        modKidBrowser::MakeHomePage(main->HTMLViewer1);
+        homePageShown(main->HTMLViewer1);
+        settle(4000);
+        const double before = treeRssMiB();
+        modKidBrowser::FullscreenStart();
+        frmBrowser* kid = frmBrowser::existing();
+        if (!kid) {
+            state.SkipWithError("no Kid Mode window");
+            break;
+        }
+        waitFor([&] { return !kid->Timer1->isActive(); });
+        homePageShown(kid->HTMLViewer1);
+        settle(4000);
+        const double during = treeRssMiB();
+        leave();
+        homePageShown(main->HTMLViewer1);
+        state.counters["main_MiB"] = before;
+        state.counters["stay_MiB"] = during;
+        state.counters["ratio"] = during / before;
+    }
+}
+BENCHMARK(BM_StayMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-background-networking "
+                                              "--disable-component-update");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    setUp();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (frmBrowser::existing())
+        leave();
+    delete frmMain::instance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    modKidBrowser::aClsWebsites.clear();
+    delete g_data;
+    return 0;
+}

@@ -1,0 +1,164 @@
+// Idle cost of the opened main window: the CPU time of the whole process tree (this process and
+// the engine's helper processes) over a stretch of idle time, with the caret left blinking in
+// the address field, and with the focus in the page for comparison.
+// Meant for a real display, where the window is composed with OpenGL (software OpenGL on a
+// machine without a graphics card), e.g.:
+//   Xvfb :87 -screen 0 1920x1080x24 & DISPLAY=:87 QT_QPA_PLATFORM=xcb wimblo_mainwindow_bench
+// IDLE_SECONDS sets the stretch (default 30).
+#include "localization/modLanguages.h"
+#include "mainwindow/frmMain.h"
+#include "platform/HTMLViewer.h"
+#include "platform/Seams.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+
+#include <unistd.h>
+
+namespace {
+
+QTemporaryDir* g_data = nullptr;
+
+bool waitFor(const std::function<bool()>& pred, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The event loop left to itself, as when nobody touches the window.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// CPU milliseconds (user + system) used so far by this process and all its descendants.
+double treeCpuMs()
+{
+    std::map<int, int> parent;
+    std::map<int, double> cpu;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = name.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13)
+            continue;
+        parent[pid] = f.at(1).toInt();
+        cpu[pid] = (f.at(11).toDouble() + f.at(12).toDouble()) * 1000.0 / tick;
+    }
+    const int self = int(getpid());
+    double total = 0;
+    for (const auto& [pid, ms] : cpu) {
+        for (int p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
+            if (p == self) {
+                total += ms;
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+int idleMs()
+{
+    const int s = qEnvironmentVariableIntValue("IDLE_SECONDS");
+    return (s > 0 ? s : 30) * 1000;
+}
+
+frmMain* openedWindow()
+{
+    frmMain* main = frmMain::instance();
+    main->show();
+    main->resize(1600, 1000);
+    platform::HTMLViewer* v = main->HTMLViewer1;
+    waitFor([v] { return !v->currentURL().isEmpty() && !v->page()->isLoading(); });
+    idle(3000);
+    return main;
+}
+
+void BM_IdleCaretInAddressField(benchmark::State& state)
+{
+    frmMain* main = openedWindow();
+    for (auto _ : state) {
+        main->activateWindow();
+        main->txtURL->setFocus();
+        QTest::keyClicks(main->txtURL, QStringLiteral("www.kids.test"));
+        idle(1000);
+        const double before = treeCpuMs();
+        idle(idleMs());
+        state.counters["cpu_ms"] = treeCpuMs() - before;
+    }
+}
+BENCHMARK(BM_IdleCaretInAddressField)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_IdleFocusInPage(benchmark::State& state)
+{
+    frmMain* main = openedWindow();
+    for (auto _ : state) {
+        main->activateWindow();
+        main->HTMLViewer1->setFocus();
+        idle(1000);
+        const double before = treeCpuMs();
+        idle(idleMs());
+        state.counters["cpu_ms"] = treeCpuMs() - before;
+    }
+}
+BENCHMARK(BM_IdleFocusInPage)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-background-networking "
+                                              "--disable-component-update");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    g_data = new QTemporaryDir;
+    qputenv("XDG_DATA_HOME", g_data->path().toUtf8());
+    modDoTessaro::doTessaro();
+    modLanguages::initMessages();
+    modVaultmere::setPrefsPath();
+    modVaultmere::createDatabase();
+    platform::hooks().messageBox = [](const QString&, platform::MsgButtons) { return platform::MsgResult::Ok; };
+    platform::hooks().keyring = [](platform::KeyringOp, const QString&, QString&) {
+        return platform::KeyringStatus::Unavailable;
+    };
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete frmMain::instance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete g_data;
+    return 0;
+}

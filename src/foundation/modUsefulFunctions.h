@@ -1,0 +1,136 @@
+#pragma once
+// Shared routines: conversions, data folder, URL parts, pictures, web fetch, window geometry.
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+class QEvent;
+class QWidget;
+class QPlainTextEdit;
+
+namespace modUsefulFunctions {
+
+// --- conversions and data folder ---
+QDateTime Now();
+// SQL date-time text "YYYY-MM-DD hh:mm:ss".
+QString sqlDateTime(const QDateTime& d);
+int cInt(const QString& s);
+bool cBool(const QString& s);
+// Whether the whole text reads as a decimal number: optional sign, digits, optional fraction;
+// no blanks and no exponent.
+bool isNumericText(const QString& s);
+// One step of an up/down arrow on a numeric field's text: cInt(text) plus or minus 1,
+// saturating at the Int32 ends; a step down never goes below floor.
+QString arrowStep(const QString& text, bool up, int floor = 1);
+QString lcase(const QString& s);
+void AdjustButtons(QWidget* w);
+// Folders are absolute paths; "" stands for "none".
+QString getApplicationData();
+QString getPreferences();
+QString getProgramFolder();
+
+// --- URL parts (plain text splitting, not a URL parser) ---
+QString getURLBase(const QString& url);
+QString getURLDirectory(const QString& url);
+QString getURLFile(const QString& url);
+QString getURLDomain(const QString& url);
+QString getURLSubDomain(const QString& url);
+QString getURLExtension(const QString& url);
+
+// --- pictures ---
+QImage resizeImage(const QImage& pic, int width, int height, bool keepAspect, int maxWidth, int maxHeight);
+// Picture bytes through the cache file fileName in the data folder; null image for none.
+QImage StringToPicture(const QByteArray& data, const QString& fileName);
+// Pictures from outside (a chosen file, downloaded bytes), decoded only when their pixels fit
+// in kPictureDecodeLimitMiB; a null image for anything else.
+constexpr int kPictureDecodeLimitMiB = 128;
+QImage readPictureFile(const QString& path);
+QImage readPictureBytes(const QByteArray& bytes);
+// Asks for a picture file, starting in the folder of the last one chosen, which it then
+// remembers; "" when cancelled.
+QString choosePictureFile(QWidget* parent);
+
+// --- web fetch (blocking) ---
+// Largest answer a fetch takes: a text and a picture. A larger one is a connection error.
+inline constexpr qint64 kMaxTextBytes = 4 * 1024 * 1024;
+inline constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
+// The time a fetch is given when its caller names none (a time-out of 0 or less), in seconds.
+// The time-out is one budget for the request and every redirect it follows.
+inline constexpr int kDefaultFetchSeconds = 30;
+// Brings up the connection settings window after a proxy asked for a password (407); set by
+// start-up, as the window lives on a higher floor.
+inline std::function<void()> showConnectionWindowHook;
+void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
+// getProxySettings in one value, starting from no proxy, no host and port 0.
+struct ProxySettings {
+    bool useProxy = false;
+    QString server;
+    int port = 0;
+    bool useAuth = false;
+    QString user;
+    QString password;
+};
+ProxySettings readProxySettings();
+void outputToTextarea(const QString& text, QPlainTextEdit* area);
+QString getURLSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
+QImage getPictureSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
+
+// The same fetch with status and body apart, so that a failure is never taken for a page.
+// getURLSource is fetchURL followed by fetchResultText.
+struct FetchResult {
+    enum class Outcome {
+        Answer,                  // an answer arrived: status and body hold it
+        ConnectionError,         // no connection, error, time-out, or a redirect that cannot be followed
+        TooManyRedirects,        // a further redirect after 10
+        InfiniteRedirects,       // a redirect back to the requested address
+        AuthenticationRequired,  // the proxy answered 407
+        FileError                // "temp.txt" could not be made or read
+    };
+    Outcome outcome = Outcome::ConnectionError;
+    int status = 0;       // HTTP status of the final answer
+    QByteArray body;      // its bytes, unchanged
+    QString url;          // the address that gave the final answer
+    bool isSuccess() const { return outcome == Outcome::Answer && status >= 200 && status < 300; }
+};
+// GET of url (blanks sent as "%20"), following up to 10 redirects (301/302), through the proxy
+// settings; a 407 shows its message and the connection settings window. An answer over
+// kMaxTextBytes (kMaxPictureBytes for getPictureSource), a chain that outlasts the time-out, or
+// a manual proxy that cannot be used is a connection error.
+FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30);
+// The text getURLSource answers for r: the body, or the error text.
+QString fetchResultText(const FetchResult& r);
+// The proxy password the fetch sends, from memory (safe on any thread).
+QString getProxyPassword();
+// Takes the proxy password into memory at start-up: from the keyring, or from the preference
+// "sProxyPass" where no keyring answers. A value found in the preferences while a keyring
+// answers moves into the keyring and the preference is emptied.
+void loadProxyPassword();
+// Stores the proxy password in the keyring, or where none answers in the preferences (whose
+// file is then made readable by its owner alone), and renews the copy in memory.
+void storeProxyPassword(const QString& password);
+
+// --- window geometry ---
+void SizeFormLoad(QWidget* w, const QString& formKey);
+void SizeFormSave(QWidget* w, const QString& formKey, bool isMax, bool isMin);
+// A window's designed size and smallest size (largest 32000 by 32000), centred on the main screen.
+void designPlacement(QWidget* w, int width, int height, int minWidth, int minHeight);
+
+// What a window that remembers its placement keeps: its key (set by its open steps) and
+// whether it was left maximized or minimized. Its Close event stores them (savePlacement).
+struct FormPlacement {
+    bool bMax = false;
+    bool bMin = false;
+    QString sFormName;
+
+    void Event_Restore();
+    void Event_Minimize();
+    void Event_Maximize();
+    // Runs Event_Restore, Event_Minimize or Event_Maximize for a state change e of window w.
+    void windowStateChanged(const QWidget* w, const QEvent* e);
+    void savePlacement(QWidget* w) const { SizeFormSave(w, sFormName, bMax, bMin); }
+};
+
+} // namespace modUsefulFunctions

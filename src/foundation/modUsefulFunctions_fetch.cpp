@@ -1,0 +1,253 @@
+// The blocking web fetch: proxy settings, the temporary file "temp.txt", redirects, 407.
+#include "foundation/modUsefulFunctions.h"
+
+#include "foundation/Captions.h"
+#include "platform/HTTPSocket.h"
+#include "foundation/modVaultmere.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace modUsefulFunctions {
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+// The fetch's own file in the data folder. A link planted in its place is removed, never
+// followed; the file is readable by its owner alone.
+class TempFile {
+public:
+    TempFile()
+    {
+        const QString folder = getProgramFolder();
+        if (folder.isEmpty())
+            return;
+        m_path = folder + QStringLiteral("/temp.txt");
+        const QByteArray native = QFile::encodeName(m_path);
+        if (::unlink(native.constData()) != 0 && errno != ENOENT)
+            return;
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        if (!m_file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return;
+        }
+        m_ok = true;
+    }
+    ~TempFile() { remove(); }
+
+    bool isOk() const { return m_ok; }
+    QFile& file() { return m_file; }
+
+    bool readAll(QByteArray& out)
+    {
+        if (!m_file.flush() || !m_file.seek(0))
+            return false;
+        out = m_file.readAll();
+        return m_file.error() == QFileDevice::NoError;
+    }
+
+    void remove()
+    {
+        if (m_file.isOpen())
+            m_file.close();
+        if (m_ok)
+            ::unlink(QFile::encodeName(m_path).constData());
+        m_ok = false;
+    }
+
+private:
+    QString m_path;
+    QFile m_file;
+    bool m_ok = false;
+};
+
+bool isWebScheme(const QUrl& u)
+{
+    const QString s = u.scheme().toLower();
+    return s == QLatin1String("http") || s == QLatin1String("https");
+}
+
+// The address a "Location" sends us to: as given when absolute, else resolved against the request.
+QString redirectTarget(const QString& requested, const QByteArray& location)
+{
+    const QString loc = QString::fromUtf8(location);
+    const QUrl u(loc);
+    if (!u.isRelative())
+        return loc;
+    return QUrl(requested).resolved(u).toString(QUrl::FullyEncoded);
+}
+
+void proxyAuthenticationRequired()
+{
+    modLanguages::myMsgBox(QStringLiteral("CONNECTION03"));
+    if (showConnectionWindowHook)
+        showConnectionWindowHook();
+}
+
+// One time budget for a whole redirect chain: each hop gets what is left of it.
+QDeadlineTimer budgetFor(int timeoutSeconds)
+{
+    return QDeadlineTimer(qint64(timeoutSeconds > 0 ? timeoutSeconds : kDefaultFetchSeconds) * 1000);
+}
+
+FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects, const QDeadlineTimer& deadline,
+                  bool picture)
+{
+    QString url = requested;
+    if (!picture)
+        url.replace(QLatin1Char(' '), QLatin1String("%20"));
+
+    platform::HTTPSocket socket;
+    socket.setMaxBytes(picture ? kMaxPictureBytes : kMaxTextBytes);
+    const ProxySettings proxy = readProxySettings();
+    if (!proxy.useProxy) {
+        const bool automatic = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1")) == QLatin1String("1");
+        socket.setProxy(automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None);
+        outputToTextarea(QStringLiteral("Proxy: None"), area);
+    } else {
+        socket.setProxy(platform::HTTPSocket::ProxyMode::Manual, proxy.server, proxy.port);
+        outputToTextarea(QStringLiteral("Proxy Server: ") + proxy.server, area);
+        outputToTextarea(QStringLiteral("Proxy Port: ") + QString::number(proxy.port), area);
+        if (proxy.useAuth) {
+            // One line: a header value never carries a line break.
+            const QByteArray credentials = (proxy.user + QLatin1Char(':') + proxy.password).toUtf8().toBase64();
+            socket.setRequestHeader("Proxy-Authorization", "Basic " + credentials);
+            // Neither the password nor its Base64 is ever shown.
+            outputToTextarea(QStringLiteral("Proxy Authorization: Basic (hidden)"), area);
+        }
+    }
+
+    FetchResult r;
+    r.url = url;
+    bool complete = false;
+    bool readOk = false;
+    QByteArray body;
+    int status = 0;
+    bool hasLocation = false;
+    QByteArray location;
+    {
+        TempFile temp;
+        if (!temp.isOk()) {
+            r.outcome = FetchResult::Outcome::FileError;
+        } else {
+            complete = socket.get(url, temp.file(), deadline);
+            status = socket.status();
+            hasLocation = socket.hasLocation();
+            location = socket.location();
+            if (complete)
+                readOk = temp.readAll(body);
+        }
+        // The temporary file is gone before anything else happens, also before a redirect.
+    }
+
+    bool followed = false;
+    if (r.outcome == FetchResult::Outcome::FileError) {
+        // nothing more to decide
+    } else if (!complete) {
+        r.outcome = FetchResult::Outcome::ConnectionError;
+    } else if (status == 301 || status == 302) {
+        const QString target = hasLocation ? redirectTarget(url, location) : QString();
+        if (!hasLocation || !isWebScheme(QUrl(target))) {
+            r.outcome = FetchResult::Outcome::ConnectionError;
+        } else if (target.compare(url, Qt::CaseInsensitive) == 0) {
+            r.outcome = FetchResult::Outcome::InfiniteRedirects;
+        } else if (redirects >= kMaxRedirects) {
+            r.outcome = FetchResult::Outcome::TooManyRedirects;
+        } else {
+            r = fetch(target, area, redirects + 1, deadline, picture);
+            followed = true;
+        }
+    } else if (status == 407) {
+        r.outcome = FetchResult::Outcome::AuthenticationRequired;
+        proxyAuthenticationRequired();
+    } else if (!readOk) {
+        r.outcome = FetchResult::Outcome::FileError;
+    } else {
+        r.outcome = FetchResult::Outcome::Answer;
+        r.status = status;
+        r.body = body;
+    }
+
+    outputToTextarea(QString(), area);
+    outputToTextarea(QString(), area);
+    outputToTextarea(picture && followed ? QString() : fetchResultText(r), area);
+    return r;
+}
+
+} // namespace
+
+void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
+{
+    useAuth = modVaultmere::getPrefsData(QStringLiteral("bProxyAuth"), QStringLiteral("False"))
+                  .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    user = modVaultmere::getPrefsData(QStringLiteral("sProxyUser"), QString());
+    password = getProxyPassword();
+    const QString mode = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1"));
+    if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
+        useProxy = false;
+    } else if (mode == QLatin1String("3")) {
+        useProxy = true;
+        server = modVaultmere::getPrefsData(QStringLiteral("sProxyServer"), QString());
+        port = cInt(modVaultmere::getPrefsData(QStringLiteral("iProxyPort"), QStringLiteral("80")));
+        useAuth = cBool(modVaultmere::getPrefsData(QStringLiteral("bProxyAuth"), QStringLiteral("False")));
+    }
+}
+
+void outputToTextarea(const QString& text, QPlainTextEdit* area)
+{
+    if (!area)
+        return;
+    QTextCursor c(area->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(text + QLatin1Char('\n'));
+}
+
+QString fetchResultText(const FetchResult& r)
+{
+    switch (r.outcome) {
+    case FetchResult::Outcome::Answer:
+        return QString::fromUtf8(r.body);
+    case FetchResult::Outcome::ConnectionError:
+        return QStringLiteral("Connection Error");
+    case FetchResult::Outcome::TooManyRedirects:
+        return modLanguages::getCaption(QStringLiteral("MSG_CONNECTION01"));
+    case FetchResult::Outcome::InfiniteRedirects:
+        return modLanguages::getCaption(QStringLiteral("MSG_CONNECTION02"));
+    case FetchResult::Outcome::AuthenticationRequired:
+        return modLanguages::getCaption(QStringLiteral("MSG_CONNECTION04"));
+    case FetchResult::Outcome::FileError:
+        break;
+    }
+    return QString();
+}
+
+FetchResult fetchURL(const QString& url, QPlainTextEdit* area, int timeout)
+{
+    return fetch(url, area, 0, budgetFor(timeout), false);
+}
+
+QString getURLSource(const QString& url, QPlainTextEdit* area, int redirects, int timeout)
+{
+    return fetchResultText(fetch(url, area, redirects, budgetFor(timeout), false));
+}
+
+QImage getPictureSource(const QString& url, QPlainTextEdit* area, int redirects, int timeout)
+{
+    const FetchResult r = fetch(url, area, redirects, budgetFor(timeout), true);
+    // Only a successful answer is a picture: an error page never is, whatever it holds.
+    if (!r.isSuccess())
+        return QImage();
+    return readPictureBytes(r.body);
+}
+
+} // namespace modUsefulFunctions

@@ -1,0 +1,122 @@
+// The proxy settings in one value, and the proxy password: kept in the system keyring, in the
+// preferences only where no keyring answers, and in memory for the fetch, which may run on any
+// thread.
+#include "foundation/modUsefulFunctions.h"
+
+#include "platform/Keyring.h"
+#include "foundation/modVaultmere.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace modUsefulFunctions {
+
+namespace {
+
+const QString kKey = QStringLiteral("sProxyPass");
+
+std::mutex g_mutex;
+QString g_password;
+
+// Whether the keyring answered. Once it fails to, later stores of the session go straight to
+// the preferences instead of each waiting for it again.
+enum class KeyringState { Unknown, Answering, Absent };
+KeyringState g_keyring = KeyringState::Unknown;
+
+void remember(const QString& password)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_password = password;
+}
+
+bool storeInKeyring(const QString& password)
+{
+    if (g_keyring == KeyringState::Absent)
+        return false;
+    const platform::KeyringStatus status
+        = password.isEmpty() ? platform::keyringRemove(kKey) : platform::keyringWrite(kKey, password);
+    if (status == platform::KeyringStatus::Unavailable) {
+        g_keyring = KeyringState::Absent;
+        return false;
+    }
+    g_keyring = KeyringState::Answering;
+    return true;
+}
+
+void emptyPreference()
+{
+    if (!modVaultmere::getPrefsData(kKey, QString()).isEmpty())
+        modVaultmere::savePrefsData(kKey, QString());
+}
+
+// The preference file may predate the rule that it is created for its owner alone.
+void restrictPrefsFile()
+{
+    const QString path = modVaultmere::prefsPath;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void storeInPreferences(const QString& password)
+{
+    restrictPrefsFile();
+    modVaultmere::savePrefsData(kKey, password);
+}
+
+} // namespace
+
+QString getProxyPassword()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_password;
+}
+
+ProxySettings readProxySettings()
+{
+    ProxySettings p;
+    getProxySettings(p.useProxy, p.server, p.port, p.useAuth, p.user, p.password);
+    return p;
+}
+
+void loadProxyPassword()
+{
+    g_keyring = KeyringState::Unknown;
+    const QString stored = modVaultmere::getPrefsData(kKey, QString());
+    QString kept;
+    switch (platform::keyringRead(kKey, kept)) {
+    case platform::KeyringStatus::Unavailable:
+        g_keyring = KeyringState::Absent;
+        if (!stored.isEmpty())
+            restrictPrefsFile();
+        remember(stored);
+        return;
+    case platform::KeyringStatus::Ok:
+    case platform::KeyringStatus::NotFound:
+        g_keyring = KeyringState::Answering;
+        break;
+    }
+    if (stored.isEmpty()) {
+        remember(kept);
+        return;
+    }
+    // A value in the preferences was stored while no keyring answered, or before one was
+    // used: either way it is the newer one.
+    if (storeInKeyring(stored))
+        emptyPreference();
+    else
+        restrictPrefsFile();
+    remember(stored);
+}
+
+void storeProxyPassword(const QString& password)
+{
+    if (storeInKeyring(password))
+        emptyPreference();
+    else
+        storeInPreferences(password);
+    remember(password);
+}
+
+} // namespace modUsefulFunctions

@@ -1,0 +1,157 @@
+// The real opening sequence with a fresh data folder, through to the main window.
+#include "support/EngineWait.h"
+#include "support/SeamRecorder.h"
+#include "support/TempDataHome.h"
+
+#include "localization/modLanguages.h"
+#include "mainwindow/frmMain.h"
+#include "startup/App.h"
+#include "startup/frmAgreement.h"
+#include "startup/frmSplash.h"
+#include "startup/frmStartup.h"
+#include "foundation/modTessaro.h"
+#include "foundation/modVaultmere.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class W>
+W* existing()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<W*>(w))
+            return x;
+    return nullptr;
+}
+
+QList<QWidget*> visibleWindows()
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out.append(w);
+    return out;
+}
+
+void deleteProgramWindows()
+{
+    QList<QPointer<QWidget>> doomed;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            doomed.append(w);
+    for (const auto& w : doomed)
+        delete w.data();
+}
+
+// Counts the times the main window becomes visible.
+class ShowCounter : public QObject {
+public:
+    int mainShows = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<frmMain*>(o))
+            ++mainShows;
+        return false;
+    }
+};
+
+class StartupSequenceTest : public TempDataHome {
+protected:
+    void SetUp() override
+    {
+        TempDataHome::SetUp();
+        deleteProgramWindows();
+        frmSplash::periodMs = 150;
+        App::quitHook = [this](int code) { quits.append(code); };
+        qApp->installEventFilter(&shows);
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&shows);
+        deleteProgramWindows();
+        frmSplash::periodMs = 3000;
+        App::quitHook = nullptr;
+        TempDataHome::TearDown();
+    }
+    // A data folder that already holds the given preferences.
+    void storeBeforeStart(const QList<QPair<QString, QString>>& prefs)
+    {
+        modDoTessaro::doTessaro();
+        modVaultmere::setDBPaths();
+        modVaultmere::createDatabase();
+        for (const auto& [name, value] : prefs)
+            modVaultmere::savePrefsData(name, value);
+    }
+
+    SeamRecorder seams;
+    ShowCounter shows;
+    QList<int> quits;
+};
+
+} // namespace
+
+TEST_F(StartupSequenceTest, FirstStartCreatesTheDatabaseAndAsksForTheAgreement)
+{
+    ASSERT_FALSE(QFile::exists(dataFolder() + "/prefs.rsd"));
+    App::Event_Open();
+    EXPECT_TRUE(QFile::exists(dataFolder() + "/prefs.rsd"));
+    EXPECT_EQ(QCoreApplication::applicationName(), "Wimblo"); // the title of its message boxes
+    EXPECT_FALSE(modLanguages::strLang.isEmpty());
+    EXPECT_FALSE(modLanguages::aLangList.isEmpty());
+    EXPECT_TRUE(seams.messages.isEmpty());
+
+    ASSERT_NE(existing<frmAgreement>(), nullptr);
+    EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmAgreement::instance()});
+    EXPECT_EQ(existing<frmSplash>(), nullptr);
+    engineSettle();
+    EXPECT_EQ(existing<frmMain>(), nullptr);
+    EXPECT_TRUE(quits.isEmpty());
+}
+
+TEST_F(StartupSequenceTest, AcceptedAgreementGoesThroughTheSplashToTheMainWindowOnce)
+{
+    storeBeforeStart({{"UserAgreement2", "True"}, {"Language", ""}});
+    App::Event_Open();
+    EXPECT_EQ(modLanguages::strLang, "English - English");
+    EXPECT_EQ(existing<frmAgreement>(), nullptr);
+    ASSERT_NE(existing<frmSplash>(), nullptr);
+    EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmSplash::instance()});
+    EXPECT_EQ(existing<frmMain>(), nullptr);
+
+    ASSERT_TRUE(engineWaitFor([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
+    EXPECT_FALSE(frmSplash::instance()->isVisible());
+    EXPECT_FALSE(frmSplash::instance()->timSplash->isActive());
+    EXPECT_TRUE(frmMain::instance()->windowState() & Qt::WindowMaximized);
+    engineSettle();
+    EXPECT_EQ(shows.mainShows, 1);
+    EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmMain::instance()});
+
+    // Closing the main window ends the program, even with other windows open.
+    frmSplash::instance()->show();
+    frmMain::instance()->close();
+    EXPECT_EQ(quits, QList<int>{0});
+}
+
+TEST_F(StartupSequenceTest, AcceptingTheAgreementContinuesToTheMainWindow)
+{
+    App::Event_Open();
+    frmAgreement* a = frmAgreement::instance();
+    a->chkUser->click();
+    a->cmdNext->click();
+    EXPECT_EQ(modVaultmere::getPrefsData("UserAgreement2", ""), "True");
+    EXPECT_EQ(visibleWindows(), QList<QWidget*>{frmSplash::instance()});
+    ASSERT_TRUE(engineWaitFor([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
+    engineSettle();
+    EXPECT_EQ(shows.mainShows, 1);
+    EXPECT_TRUE(quits.isEmpty());
+}
