@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace platform {
@@ -56,23 +55,7 @@ inline std::function<void()> beforeStayHook;
 // Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites).
 void LoadPages();
 
-// One entry of a site list text, its fields as written.
-struct SiteEntry {
-    QString name;
-    QString url;
-    bool sameDir = false;
-    bool parentDirs = false;
-    bool parallelDirs = false;
-    bool subDirs = false;
-    bool subDomains = false;
-    QString pictureSpec;        // field 7, whole and unchanged
-    bool hasPopups = false;     // the entry has a ninth field
-    bool popups = true;         // its value; true when absent
-};
-// The entries of a site list text in order, one slot per "*^*"-ended piece; a piece of fewer
-// than eight fields gives an empty slot. The piece after the last "*^*" is never an entry, so
-// "None" and "" give none.
-std::vector<std::optional<SiteEntry>> parseSiteList(const QString& text);
+// The site-list text itself (entries, reading, writing) is kidmode/SiteList.h.
 
 // ---------------------------------------------------------------- judges
 // Do the current user's allowed sites admit url? On refusal sCancelReason holds the reason.
@@ -154,8 +137,5 @@ QColor randomColor();
 QString userBackgroundFileName(const QString& user);
 // The current user's name (global "currUser", default "Default").
 QString currentUser();
-// A text fit to stand in a stored site list: without "|" and without "*^*", also where removing
-// one would join the other's pieces (as in "*^|*").
-QString withoutDelimiters(QString text);
 
 } // namespace modKidBrowser

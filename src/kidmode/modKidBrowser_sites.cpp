@@ -1,6 +1,7 @@
 // Site list loading: the stored "SiteList" text of the current user into aClsWebsites.
 #include "kidmode/modKidBrowser.h"
 #include "kidmode/modKidBrowser_p.h"
+#include "kidmode/SiteList.h"
 #include "kidmode/ThumbIndex.h"
 
 #include "kidmode/modDefaults.h"
@@ -61,51 +62,12 @@ QString builtInSource(const BuiltInThumb& t, const QString& folder, int thumbSiz
 
 } // namespace
 
-QString withoutDelimiters(QString text)
-{
-    // Removing one delimiter can join the pieces of the other, so repeat until neither is left.
-    for (;;) {
-        const qsizetype before = text.size();
-        text.remove(QLatin1Char('|'));
-        text.remove(QLatin1String("*^*"));
-        if (text.size() == before)
-            return text;
-    }
-}
-
-std::vector<std::optional<SiteEntry>> parseSiteList(const QString& text)
-{
-    QStringList pieces = text.split(QStringLiteral("*^*"));
-    pieces.removeLast();   // the piece after the last "*^*" is never an entry
-
-    std::vector<std::optional<SiteEntry>> out(size_t(pieces.size()));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QStringList fields = pieces.at(i).split(QLatin1Char('|'));
-        if (fields.size() < 8)
-            continue;   // damaged entry: its slot stays empty, the others are read
-        SiteEntry e;
-        e.name = fields.at(0);
-        e.url = fields.at(1);
-        e.sameDir = cBool(fields.at(2));
-        e.parentDirs = cBool(fields.at(3));
-        e.parallelDirs = cBool(fields.at(4));
-        e.subDirs = cBool(fields.at(5));
-        e.subDomains = cBool(fields.at(6));
-        e.pictureSpec = fields.at(7);
-        e.hasPopups = fields.size() > 8;
-        if (e.hasPopups)
-            e.popups = cBool(fields.at(8));
-        out[size_t(i)] = std::move(e);
-    }
-    return out;
-}
-
 void LoadPages()
 {
     const QString user = currentUser();
     const QString text = modVaultmere::getPrefsData(user + QStringLiteral("SiteList"),
                                                     modDefaults::strDefaultWebsites);
-    const std::vector<std::optional<SiteEntry>> entries = parseSiteList(text);
+    const std::vector<std::optional<siteList::SiteEntry>> entries = siteList::parse(text);
 
     std::vector<std::shared_ptr<clsWebsite>> sites(entries.size());
     const QString folder = getProgramFolder();
@@ -115,7 +77,7 @@ void LoadPages()
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i])
             continue;
-        const SiteEntry& e = *entries[i];
+        const siteList::SiteEntry& e = *entries[i];
         const QString& spec = e.pictureSpec;
         const qsizetype comma = spec.indexOf(QLatin1Char(','));
         if (comma < 0)

@@ -1,6 +1,6 @@
 #include "sites/SiteFields.h"
 
-#include "kidmode/modKidBrowser.h"
+#include "kidmode/SiteList.h"
 
 #include <QLineEdit>
 
@@ -11,7 +11,7 @@ namespace sitefields {
 void keepDelimitersOut(QLineEdit* field)
 {
     QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
-        const QString clean = modKidBrowser::withoutDelimiters(text);
+        const QString clean = siteList::withoutDelimiters(text);
         if (clean == text)
             return;
         const int removed = int(text.size() - clean.size());

@@ -9,17 +9,10 @@ namespace sitelist {
 
 namespace {
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-// One entry in the editor form, without the closing "*^*".
+// One entry in the editor form.
 QString entryText(const SiteEntry& e)
 {
-    const QChar bar = QLatin1Char('|');
-    return e.name + bar + e.url + bar + flag(e.sameDir) + bar + flag(e.parentDirs) + bar + flag(e.parallelDirs) + bar
-        + flag(e.subDirs) + bar + flag(e.subDomains) + bar + e.pictureSpec + bar + flag(e.popups) + bar;
+    return siteList::editorEntry(e);
 }
 
 // A site keeps its picture spec for life: the editor carries it through unchanged and the Add
@@ -199,23 +192,13 @@ std::vector<Merged> merge(const SiteSlots& base, const std::vector<Row>& ours, c
     return out;
 }
 
-QString editorText(const std::vector<SiteEntry>& entries)
-{
-    if (entries.empty())
-        return QStringLiteral("None");
-    QString text;
-    for (const SiteEntry& e : entries)
-        text += entryText(e) + QStringLiteral("*^*");
-    return text;
-}
-
 QString editorText(const std::vector<Merged>& merged)
 {
     std::vector<SiteEntry> entries;
     entries.reserve(merged.size());
     for (const Merged& m : merged)
         entries.push_back(m.entry);
-    return editorText(entries);
+    return siteList::editorText(entries);
 }
 
 } // namespace sitelist

@@ -2,7 +2,7 @@
 // Three-way merge of a user's site list: the list as the editor read it (base), the editor's
 // rows (ours) and the list as it is stored now (theirs), which another copy of the program or
 // the Add Website window may have changed meanwhile.
-#include "kidmode/modKidBrowser.h"
+#include "kidmode/SiteList.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@
 
 namespace sitelist {
 
-using modKidBrowser::SiteEntry;
+using siteList::SiteEntry;
 using SiteSlots = std::vector<std::optional<SiteEntry>>;
 
 // One editor row: the site as the row shows it and the base slot it was read from (-1: added
@@ -40,9 +40,7 @@ struct Merged {
 // Damaged slots are no sites: they are dropped.
 std::vector<Merged> merge(const SiteSlots& base, const std::vector<Row>& ours, const SiteSlots& theirs);
 
-// The site list text of entries in the editor form (nine fields each followed by "|", then
-// "*^*"); "None" for no entries.
-QString editorText(const std::vector<SiteEntry>& entries);
+// The site list text of the merged sites in the editor form (siteList::editorText).
 QString editorText(const std::vector<Merged>& merged);
 
 // Same nine fields (the picture spec included), popups compared by value.

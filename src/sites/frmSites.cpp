@@ -231,7 +231,7 @@ void frmSites::Event_Open()
     openingTexts();
     // The stored list, not the loaded one: a site whose picture did not load is still a site.
     m_known = modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
-    const auto entries = modKidBrowser::parseSiteList(m_known);
+    const auto entries = siteList::parse(m_known);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i])
             appendRow(*entries[i], true, int(i));
@@ -259,7 +259,7 @@ bool frmSites::cellIsOn(const QString& text) const
     return text.compare(getCaption(QStringLiteral("MSG_TRUE")), Qt::CaseInsensitive) == 0;
 }
 
-void frmSites::appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven, int base)
+void frmSites::appendRow(const siteList::SiteEntry& e, bool popupsGiven, int base)
 {
     QTreeWidgetItem* item = newRowItem();
     setRowTexts(item, e, popupsGiven);
@@ -267,7 +267,7 @@ void frmSites::appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven, in
     lstWebsites->addTopLevelItem(item);
 }
 
-void frmSites::setRowTexts(QTreeWidgetItem* item, const modKidBrowser::SiteEntry& e, bool popupsGiven)
+void frmSites::setRowTexts(QTreeWidgetItem* item, const siteList::SiteEntry& e, bool popupsGiven)
 {
     item->setText(0, e.name);
     item->setText(1, e.url);
@@ -431,7 +431,7 @@ void frmSites::takeStoredChanges()
         return;
     QList<QTreeWidgetItem*> items;
     const std::vector<sitelist::Row> ours = currentRows(items);
-    const auto merged = sitelist::merge(modKidBrowser::parseSiteList(m_known), ours, modKidBrowser::parseSiteList(stored));
+    const auto merged = sitelist::merge(siteList::parse(m_known), ours, siteList::parse(stored));
     m_known = stored;
     showMerged(merged, ours, items, false);
 }
@@ -440,12 +440,12 @@ void frmSites::SaveWebsites()
 {
     QList<QTreeWidgetItem*> items;
     const std::vector<sitelist::Row> ours = currentRows(items);
-    const sitelist::SiteSlots base = modKidBrowser::parseSiteList(m_known);
+    const sitelist::SiteSlots base = siteList::parse(m_known);
     std::vector<sitelist::Merged> merged;
     // Read, merge and write in one transaction: a change another copy stores meanwhile waits.
     const QString stored = modVaultmere::updatePrefsData(
         m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites, [&](const QString& now) {
-            merged = sitelist::merge(base, ours, modKidBrowser::parseSiteList(now));
+            merged = sitelist::merge(base, ours, siteList::parse(now));
             return sitelist::editorText(merged);
         });
     if (stored.isNull())
@@ -456,7 +456,7 @@ void frmSites::SaveWebsites()
 
 void frmSites::cmdDefaults_Action()
 {
-    for (const auto& entry : modKidBrowser::parseSiteList(modDefaults::strDefaultWebsites))
+    for (const auto& entry : siteList::parse(modDefaults::strDefaultWebsites))
         if (entry)
             appendRow(*entry, entry->hasPopups, -1);
 }

@@ -88,8 +88,8 @@ private:
     void hidePanel();
     // base: the slot of the list last read or written that the row stands for; -1 for a row
     // added here.
-    void appendRow(const modKidBrowser::SiteEntry& e, bool popupsGiven, int base);
-    void setRowTexts(QTreeWidgetItem* item, const modKidBrowser::SiteEntry& e, bool popupsGiven);
+    void appendRow(const siteList::SiteEntry& e, bool popupsGiven, int base);
+    void setRowTexts(QTreeWidgetItem* item, const siteList::SiteEntry& e, bool popupsGiven);
     // The rows as sites, each with the slot it was read from; items gets the rows' items.
     std::vector<sitelist::Row> currentRows(QList<QTreeWidgetItem*>& items) const;
     // Changes stored meanwhile (by another copy of the program or the Add Website window) join

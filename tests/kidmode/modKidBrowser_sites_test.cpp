@@ -1,6 +1,8 @@
 // Site list loading and the built-in default list.
 #include "engine_Fixture.h"
 
+#include "kidmode/SiteList.h"
+
 #include <QImageReader>
 
 using namespace modKidBrowser;
@@ -205,7 +207,7 @@ TEST(SiteListText, WithoutDelimitersLeavesNoneEvenWhenRemovalJoinsPieces)
         {"x*^*^**y", "x^**y"}, {"**^|*^*", ""}, {"", ""},
     };
     for (const auto& r : rows) {
-        const QString out = modKidBrowser::withoutDelimiters(QString::fromUtf8(r[0]));
+        const QString out = siteList::withoutDelimiters(QString::fromUtf8(r[0]));
         EXPECT_EQ(out, QString::fromUtf8(r[1])) << r[0];
         EXPECT_FALSE(out.contains(u'|') || out.contains(QLatin1String("*^*"))) << r[0];
     }

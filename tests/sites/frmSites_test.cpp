@@ -2,6 +2,7 @@
 // and restoring the built-in sites.
 #include "sites/sites_Fixture.h"
 
+#include "kidmode/SiteList.h"
 #include "mainwindow/frmMain.h"
 #include "sites/frmSites.h"
 
@@ -354,7 +355,7 @@ TEST_F(SitesEditor, ApplyMergesItsChangesIntoTheListStoredMeanwhile)
         // The rows now show what was stored, and a second Apply changes nothing.
         const QString stored = siteList();
         int sites = 0;
-        for (const auto& e : modKidBrowser::parseSiteList(stored))
+        for (const auto& e : siteList::parse(stored))
             sites += e ? 1 : 0;
         EXPECT_EQ(w->lstWebsites->topLevelItemCount(), sites);
         w->cmdOK_Action();
