@@ -254,11 +254,11 @@ void frmMain::Event_Open()
     modDefaults::strDefaultWebsites = modDefaults::defaultWebsites();
     handleFormOpen();
     setWindowState(windowState() | Qt::WindowMaximized);
-    modKidBrowser::LoadPages();
     // The ad-server list is read once per run.
     if (modKidBrowser::aAdServers.isEmpty())
         modKidBrowser::loadAdServers();
-    modKidBrowser::MakeHomePage(HTMLViewer1);
+    // This window is the main window from its first line on: the step finds HTMLViewer1.
+    siteList::reloadSitesAndHomePage();
 
     if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(currentUser() + QStringLiteral("chkRunStart"), QStringLiteral("False")))) {
         timKiosk->setSingleShot(true);
