@@ -1,10 +1,57 @@
 #pragma once
-// Preferences that windows on more than one floor read: their defaults and the per-user keys.
+// The names of the stored preferences, and the defaults and per-user keys that windows on more
+// than one floor read.
 #include "foundation/modVaultmere.h"
 
 #include <QString>
 
 namespace prefKeys {
+
+// The stored preference names. A per-user preference is stored under the user's name followed
+// directly by its name (userKey); a global one under its name alone.
+using namespace Qt::Literals::StringLiterals;
+
+// Per user.
+inline constexpr QLatin1StringView SiteList = "SiteList"_L1;
+inline constexpr QLatin1StringView chkKiosk = "chkKiosk"_L1;
+inline constexpr QLatin1StringView chkPassword = "chkPassword"_L1;
+inline constexpr QLatin1StringView chkRunStart = "chkRunStart"_L1;
+inline constexpr QLatin1StringView chkTimeout = "chkTimeout"_L1;
+inline constexpr QLatin1StringView txtTimeout = "txtTimeout"_L1;
+inline constexpr QLatin1StringView txtThumbSize = "txtThumbSize"_L1;
+inline constexpr QLatin1StringView txtTextSize = "txtTextSize"_L1;
+inline constexpr QLatin1StringView chkStretch = "chkStretch"_L1;
+inline constexpr QLatin1StringView bgtype = "bgtype"_L1;
+inline constexpr QLatin1StringView preSetBKG = "preSetBKG"_L1;
+inline constexpr QLatin1StringView r = "r"_L1;
+inline constexpr QLatin1StringView g = "g"_L1;
+inline constexpr QLatin1StringView b = "b"_L1;
+inline constexpr QLatin1StringView r2 = "r2"_L1;
+inline constexpr QLatin1StringView g2 = "g2"_L1;
+inline constexpr QLatin1StringView b2 = "b2"_L1;
+inline constexpr QLatin1StringView bkgImageName = "bkgImageName"_L1;
+
+// Global.
+inline constexpr QLatin1StringView currUser = "currUser"_L1;
+inline constexpr QLatin1StringView Users = "Users"_L1;
+inline constexpr QLatin1StringView txtPassword = "txtPassword"_L1;
+inline constexpr QLatin1StringView txtSearch = "txtSearch"_L1;
+inline constexpr QLatin1StringView chkSound = "chkSound"_L1;
+inline constexpr QLatin1StringView chkSound2 = "chkSound2"_L1;
+inline constexpr QLatin1StringView chkLogGood = "chkLogGood"_L1;
+inline constexpr QLatin1StringView chkLogBad = "chkLogBad"_L1;
+inline constexpr QLatin1StringView iProxy = "iProxy"_L1;
+inline constexpr QLatin1StringView sProxyServer = "sProxyServer"_L1;
+inline constexpr QLatin1StringView iProxyPort = "iProxyPort"_L1;
+inline constexpr QLatin1StringView bProxyAuth = "bProxyAuth"_L1;
+inline constexpr QLatin1StringView sProxyUser = "sProxyUser"_L1;
+inline constexpr QLatin1StringView sProxyPass = "sProxyPass"_L1;
+inline constexpr QLatin1StringView Language = "Language"_L1;
+inline constexpr QLatin1StringView ChoseLang = "ChoseLang"_L1;
+inline constexpr QLatin1StringView LangVersion = "LangVersion"_L1;
+inline constexpr QLatin1StringView UserAgreement2 = "UserAgreement2"_L1;
+inline constexpr QLatin1StringView sLangServiceHost = "sLangServiceHost"_L1;
+
 // The search address the main window's search box uses until "txtSearch" is set.
 inline QString defaultSearchAddress()
 {
@@ -20,7 +67,7 @@ inline QString boolText(bool b)
 // The current user's name (global "currUser", default "Default").
 inline QString currentUser()
 {
-    return modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default"));
+    return modVaultmere::getPrefsData(currUser, QStringLiteral("Default"));
 }
 
 // The current user's key: the user's name followed directly by the key name.

@@ -1,5 +1,6 @@
 // The blocking web fetch: proxy settings, the temporary file "temp.txt", redirects, 407.
 #include "foundation/modUsefulFunctions.h"
+#include "foundation/PrefKeys.h"
 
 #include "foundation/Captions.h"
 #include "platform/HTTPSocket.h"
@@ -111,7 +112,7 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
     socket.setMaxBytes(picture ? kMaxPictureBytes : kMaxTextBytes);
     const ProxySettings proxy = readProxySettings();
     if (!proxy.useProxy) {
-        const bool automatic = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1")) == QLatin1String("1");
+        const bool automatic = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1")) == QLatin1String("1");
         socket.setProxy(automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None);
         outputToTextarea(QStringLiteral("Proxy: None"), area);
     } else {
@@ -188,18 +189,18 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 
 void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
 {
-    useAuth = modVaultmere::getPrefsData(QStringLiteral("bProxyAuth"), QStringLiteral("False"))
+    useAuth = modVaultmere::getPrefsData(prefKeys::bProxyAuth, QStringLiteral("False"))
                   .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    user = modVaultmere::getPrefsData(QStringLiteral("sProxyUser"), QString());
+    user = modVaultmere::getPrefsData(prefKeys::sProxyUser, QString());
     password = getProxyPassword();
-    const QString mode = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1"));
+    const QString mode = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1"));
     if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
         useProxy = false;
     } else if (mode == QLatin1String("3")) {
         useProxy = true;
-        server = modVaultmere::getPrefsData(QStringLiteral("sProxyServer"), QString());
-        port = cInt(modVaultmere::getPrefsData(QStringLiteral("iProxyPort"), QStringLiteral("80")));
-        useAuth = cBool(modVaultmere::getPrefsData(QStringLiteral("bProxyAuth"), QStringLiteral("False")));
+        server = modVaultmere::getPrefsData(prefKeys::sProxyServer, QString());
+        port = cInt(modVaultmere::getPrefsData(prefKeys::iProxyPort, QStringLiteral("80")));
+        useAuth = cBool(modVaultmere::getPrefsData(prefKeys::bProxyAuth, QStringLiteral("False")));
     }
 }
 

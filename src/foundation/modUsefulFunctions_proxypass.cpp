@@ -2,6 +2,7 @@
 // preferences only where no keyring answers, and in memory for the fetch, which may run on any
 // thread.
 #include "foundation/modUsefulFunctions.h"
+#include "foundation/PrefKeys.h"
 
 #include "platform/Keyring.h"
 #include "foundation/modVaultmere.h"
@@ -15,7 +16,7 @@ namespace modUsefulFunctions {
 
 namespace {
 
-const QString kKey = QStringLiteral("sProxyPass");
+const QString kKey = prefKeys::sProxyPass;
 
 std::mutex g_mutex;
 QString g_password;

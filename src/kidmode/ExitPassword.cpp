@@ -1,4 +1,5 @@
 #include "kidmode/ExitPassword.h"
+#include "foundation/PrefKeys.h"
 
 #include "foundation/modVaultmere.h"
 #include "kidmode/KidSession.h"
@@ -18,7 +19,7 @@ namespace ExitPassword {
 
 namespace {
 
-const QString kKey = QStringLiteral("txtPassword");
+const QString kKey = prefKeys::txtPassword;
 
 bool sodiumReady()
 {

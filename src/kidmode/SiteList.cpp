@@ -88,7 +88,7 @@ bool addWebsite(const QString& name, const QString& url, const QString& pictureP
     const QString added = entry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
     // Read and append in one transaction, so that an add made meanwhile by another copy stays.
     const QString stored = modVaultmere::updatePrefsData(
-        prefKeys::userKey(QStringLiteral("SiteList")), modDefaults::strDefaultWebsites, [&](const QString& current) {
+        prefKeys::userKey(prefKeys::SiteList), modDefaults::strDefaultWebsites, [&](const QString& current) {
             const bool none = current.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
             return (none ? QString() : current) + added;
         });

@@ -1,6 +1,7 @@
 // The page-load judges: site rules, worthiness, ad servers, pop-ups, the refusal beep and the
 // recognition of the program's own generated pages.
 #include "kidmode/modKidBrowser.h"
+#include "foundation/PrefKeys.h"
 #include "kidmode/modKidBrowser_p.h"
 
 #include "localization/modLanguages.h"
@@ -366,7 +367,7 @@ bool isWebsitePopupAllowed(const QString& url)
 
 void RejectPage()
 {
-    if (modVaultmere::getPrefsData(QStringLiteral("chkSound"), QStringLiteral("True"))
+    if (modVaultmere::getPrefsData(prefKeys::chkSound, QStringLiteral("True"))
             .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         platform::beep();
 }

@@ -3,6 +3,7 @@
 
 #include "kidmode/KidSession.h"
 
+#include "foundation/PrefKeys.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
 
@@ -13,12 +14,11 @@ namespace modKidBrowser {
 namespace {
 
 // A log switch: the stay's copy during Kid Mode, else the store as it is now.
-bool prefIs(const char* key, const char* value)
+bool prefIs(QLatin1StringView name, const char* value)
 {
-    const QLatin1String name(key);
     QString current;
     if (bKidsMode)
-        current = name == QLatin1String("chkLogGood") ? stay.logGood : stay.logBad;
+        current = name == prefKeys::chkLogGood ? stay.logGood : stay.logBad;
     else
         current = modVaultmere::getPrefsData(name, QStringLiteral("False"));
     return current.compare(QLatin1String(value), Qt::CaseInsensitive) == 0;
@@ -45,12 +45,12 @@ QString logFilePath()
 void writeLog(const QString& text, bool allowed, const QString& reason, bool /*adult*/, bool status)
 {
     bool write;
-    if (status && (prefIs("chkLogGood", "True") || prefIs("chkLogBad", "True")))
+    if (status && (prefIs(prefKeys::chkLogGood, "True") || prefIs(prefKeys::chkLogBad, "True")))
         write = true;
     else if (allowed)
-        write = !prefIs("chkLogGood", "False");
+        write = !prefIs(prefKeys::chkLogGood, "False");
     else
-        write = !prefIs("chkLogBad", "False");
+        write = !prefIs(prefKeys::chkLogBad, "False");
     if (!write)
         return;
 

@@ -88,12 +88,12 @@ namespace {
 
 const QString nl = QStringLiteral("\n");
 
-QString pref(const QString& user, const char* key, const char* def)
+QString pref(const QString& user, QLatin1StringView key, const char* def)
 {
-    return modVaultmere::getPrefsData(user + QLatin1String(key), QLatin1String(def));
+    return modVaultmere::getPrefsData(user + key, QLatin1String(def));
 }
 
-QColor prefColor(const QString& user, const char* r, const char* g, const char* b,
+QColor prefColor(const QString& user, QLatin1StringView r, QLatin1StringView g, QLatin1StringView b,
                  const char* dr, const char* dg, const char* db)
 {
     return QColor(clampChannel(cInt(pref(user, r, dr))), clampChannel(cInt(pref(user, g, dg))),
@@ -131,7 +131,7 @@ QString reducedUserName(const QString& user)
 void ensureBackgroundFile(const QString& folder, const QString& user)
 {
     const QString own = userBackgroundFileName(user);
-    QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), own);
+    QString name = modVaultmere::getPrefsData(user + prefKeys::bkgImageName, own);
     // Older versions named the file by the reduced name alone, which another user may share
     // ("Ann." and "Ann"): the picture found there becomes a file of this user's own, and the
     // shared one is never written for this user again.
@@ -142,7 +142,7 @@ void ensureBackgroundFile(const QString& folder, const QString& user)
         if (!QFileInfo::exists(ownPath) && QFileInfo(from.fileName()).isFile() && from.open(QIODevice::ReadOnly))
             platform::writeAtomic(ownPath, from.readAll());
         if (QFileInfo::exists(ownPath))
-            modVaultmere::savePrefsData(user + QStringLiteral("bkgImageName"), own);
+            modVaultmere::savePrefsData(user + prefKeys::bkgImageName, own);
         name = own;
     }
     if (usableFileName(name)) {
@@ -240,13 +240,13 @@ void makeDefaultPicture(const QString& target, int index, const QString& source)
         return;
     // The name is stored only once the picture is really there.
     if (saveJpeg(pic, target))
-        modVaultmere::savePrefsData(currentUser() + QStringLiteral("bkgImageName"), QFileInfo(target).fileName());
+        modVaultmere::savePrefsData(currentUser() + prefKeys::bkgImageName, QFileInfo(target).fileName());
 }
 
 QString chosenBackgroundPath()
 {
     const QString user = currentUser();
-    const QString name = modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
+    const QString name = modVaultmere::getPrefsData(user + prefKeys::bkgImageName, userBackgroundFileName(user));
     const QString folder = getProgramFolder();
     if (folder.isEmpty() || !usableFileName(name))
         return {};
@@ -268,8 +268,8 @@ int homePageColumns(int viewerWidth, int thumbSize)
 QString writeHomePage(int viewerWidth)
 {
     const QString user = currentUser();
-    const int thumb = effectiveThumbSize(cInt(pref(user, "txtThumbSize", "200")));
-    const bool stretch = cBool(pref(user, "chkStretch", "True"));
+    const int thumb = effectiveThumbSize(cInt(pref(user, prefKeys::txtThumbSize, "200")));
+    const bool stretch = cBool(pref(user, prefKeys::chkStretch, "True"));
     const int cols = homePageColumns(viewerWidth, thumb);
 
     const QString folder = getProgramFolder();
@@ -278,12 +278,12 @@ QString writeHomePage(int viewerWidth)
     ensureBackgroundFile(folder, user);
     const QString pagePath = folder + QStringLiteral("/kbhomepage.html");
 
-    const int bgtype = cInt(pref(user, "bgtype", "3"));
+    const int bgtype = cInt(pref(user, prefKeys::bgtype, "3"));
     if (bgtype == 0)
         cColor = randomColor();
     else if (bgtype == 1)
-        cColor = prefColor(user, "r", "g", "b", "0", "255", "0");
-    const QString textColour = rgb(prefColor(user, "r2", "g2", "b2", "0", "0", "0"));
+        cColor = prefColor(user, prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0");
+    const QString textColour = rgb(prefColor(user, prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"));
 
     // Site table.
     QString table;
@@ -362,7 +362,7 @@ QString writeHomePage(int viewerWidth)
     index.save(1 << ThumbIndex::Probe | 1 << ThumbIndex::Resized);
 
     const int textSize = [&] {
-        const int v = cInt(pref(user, "txtTextSize", "14"));
+        const int v = cInt(pref(user, prefKeys::txtTextSize, "14"));
         return v <= 0 ? 14 : std::clamp(v, 6, 200);
     }();
 
@@ -382,7 +382,7 @@ QString writeHomePage(int viewerWidth)
     if (bgtype == 3 || bgtype == 2) {
         const QString picture = bgtype == 3
             ? userBackgroundFileName(user)
-            : modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
+            : modVaultmere::getPrefsData(user + prefKeys::bkgImageName, userBackgroundFileName(user));
         page += nl + QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
     }
     page += QStringLiteral("<div id=\"content\">") + nl;
@@ -402,7 +402,8 @@ const char* const kBuiltColumns = "wimbloHomePageColumns";
 
 int currentColumns(const platform::HTMLViewer* viewer)
 {
-    return homePageColumns(viewer->width(), effectiveThumbSize(cInt(pref(currentUser(), "txtThumbSize", "200"))));
+    return homePageColumns(viewer->width(),
+                           effectiveThumbSize(cInt(pref(currentUser(), prefKeys::txtThumbSize, "200"))));
 }
 } // namespace
 
@@ -433,20 +434,20 @@ void MakeHomePage(platform::HTMLViewer* viewer)
 QString writeTimeoutPage()
 {
     const QString user = currentUser();
-    const bool stretch = cBool(pref(user, "chkStretch", "True"));
+    const bool stretch = cBool(pref(user, prefKeys::chkStretch, "True"));
     const QString folder = getProgramFolder();
     if (folder.isEmpty())
         return {};
     ensureBackgroundFile(folder, user);
     const QString pagePath = folder + QStringLiteral("/kbtimeout.html");
 
-    const int bgtype = cInt(pref(user, "bgtype", "3"));
+    const int bgtype = cInt(pref(user, prefKeys::bgtype, "3"));
     QColor background(0, 0, 0);
     if (bgtype == 0)
         background = randomColor();
     else if (bgtype == 1)
-        background = prefColor(user, "r", "g", "b", "0", "255", "0");
-    const QString textColour = rgb(prefColor(user, "r2", "g2", "b2", "0", "0", "0"));
+        background = prefColor(user, prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0");
+    const QString textColour = rgb(prefColor(user, prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"));
 
     const QString content = QStringLiteral("<table><tr><td valign='center'><center><h1>")
         + htmlEscape(modLanguages::getCaption(QStringLiteral("MSG_TIMEUP")))
@@ -468,7 +469,7 @@ QString writeTimeoutPage()
         page += bodyTag(QColor(0, 0, 0)) + nl;
         const QString picture = bgtype == 3
             ? userBackgroundFileName(user)
-            : modVaultmere::getPrefsData(user + QStringLiteral("bkgImageName"), userBackgroundFileName(user));
+            : modVaultmere::getPrefsData(user + prefKeys::bkgImageName, userBackgroundFileName(user));
         page += QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
         page += QStringLiteral("<div id=\"content\">") + nl;
     } else {

@@ -48,12 +48,12 @@ StayProtections readProtections()
 {
     auto isTrue = [](const QString& v) { return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; };
     StayProtections p;
-    p.passwordRequired = isTrue(modVaultmere::getPrefsData(userKey(QStringLiteral("chkPassword")), QStringLiteral("False")));
-    p.password = modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString());
-    p.timeLimitOn = isTrue(modVaultmere::getPrefsData(userKey(QStringLiteral("chkTimeout")), QStringLiteral("False")));
-    p.timeLimitMinutes = modUsefulFunctions::cInt(modVaultmere::getPrefsData(userKey(QStringLiteral("txtTimeout")), QStringLiteral("30")));
-    p.logGood = modVaultmere::getPrefsData(QStringLiteral("chkLogGood"), QStringLiteral("False"));
-    p.logBad = modVaultmere::getPrefsData(QStringLiteral("chkLogBad"), QStringLiteral("False"));
+    p.passwordRequired = isTrue(modVaultmere::getPrefsData(userKey(prefKeys::chkPassword), QStringLiteral("False")));
+    p.password = modVaultmere::getPrefsData(prefKeys::txtPassword, QString());
+    p.timeLimitOn = isTrue(modVaultmere::getPrefsData(userKey(prefKeys::chkTimeout), QStringLiteral("False")));
+    p.timeLimitMinutes = modUsefulFunctions::cInt(modVaultmere::getPrefsData(userKey(prefKeys::txtTimeout), QStringLiteral("30")));
+    p.logGood = modVaultmere::getPrefsData(prefKeys::chkLogGood, QStringLiteral("False"));
+    p.logBad = modVaultmere::getPrefsData(prefKeys::chkLogBad, QStringLiteral("False"));
     return p;
 }
 
@@ -71,7 +71,7 @@ void FullscreenStart()
     bTimeout = false;
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
-               + modVaultmere::getPrefsData(QStringLiteral("currUser"), QStringLiteral("Default")));
+               + modVaultmere::getPrefsData(prefKeys::currUser, QStringLiteral("Default")));
     // The Kid Mode window builds the one home page of the entry; the main window gets its own
     // back when the stay ends.
     webClearHistory();
@@ -82,7 +82,7 @@ void FullscreenStart()
     if (platform::HTMLViewer* main = mainWindow::viewer(false))
         main->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     StayWindows::hold();
-    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(QStringLiteral("chkKiosk")), QStringLiteral("True"))))
+    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(prefKeys::chkKiosk), QStringLiteral("True"))))
         KioskModeMac(true);
     webClearHistory();
 }
@@ -101,7 +101,7 @@ void QueryFullscreenEnd()
 
 void ExitWithPassword(const QString& text, QWidget* parent)
 {
-    const QString stored = bKidsMode ? stay.password : modVaultmere::getPrefsData(QStringLiteral("txtPassword"), QString());
+    const QString stored = bKidsMode ? stay.password : modVaultmere::getPrefsData(prefKeys::txtPassword, QString());
     switch (ExitPassword::attempt(text, stored)) {
     case ExitPassword::Try::Right:
         FullscreenEnd();

@@ -1,5 +1,6 @@
 // Site list loading: the stored "SiteList" text of the current user into aClsWebsites.
 #include "kidmode/modKidBrowser.h"
+#include "foundation/PrefKeys.h"
 #include "kidmode/modKidBrowser_p.h"
 #include "kidmode/SiteList.h"
 #include "kidmode/ThumbIndex.h"
@@ -65,7 +66,7 @@ QString builtInSource(const BuiltInThumb& t, const QString& folder, int thumbSiz
 void LoadPages()
 {
     const QString user = currentUser();
-    const QString text = modVaultmere::getPrefsData(user + QStringLiteral("SiteList"),
+    const QString text = modVaultmere::getPrefsData(user + prefKeys::SiteList,
                                                     modDefaults::strDefaultWebsites);
     const std::vector<std::optional<siteList::SiteEntry>> entries = siteList::parse(text);
 
@@ -97,7 +98,7 @@ void LoadPages()
             if (t && !folder.isEmpty()) {
                 if (thumbSize < 0)
                     thumbSize = effectiveThumbSize(
-                        cInt(modVaultmere::getPrefsData(user + QStringLiteral("txtThumbSize"),
+                        cInt(modVaultmere::getPrefsData(user + prefKeys::txtThumbSize,
                                                         QStringLiteral("200"))));
                 const QString name = QString::number(i) + QStringLiteral(".jpg");
                 const QString path = folder + QLatin1Char('/') + name;

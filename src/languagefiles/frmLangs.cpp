@@ -1,4 +1,5 @@
 #include "languagefiles/frmLangs.h"
+#include "foundation/PrefKeys.h"
 
 #include "languagefiles/TranslationTemplates.h"
 #include "languagefiles/modLanguagesFiles.h"
@@ -187,9 +188,9 @@ void frmLangs::cmdOK_Action()
     const QString name = applyOfferedName();
     if (name.isEmpty())
         return;
-    modVaultmere::savePrefsData(QStringLiteral("Language"), name);
+    modVaultmere::savePrefsData(prefKeys::Language, name);
     modLanguages::strLang = name;
-    modVaultmere::savePrefsData(QStringLiteral("ChoseLang"), QStringLiteral("True"));
+    modVaultmere::savePrefsData(prefKeys::ChoseLang, QStringLiteral("True"));
     modLanguages::frmCallingName.clear();
     close();
 }

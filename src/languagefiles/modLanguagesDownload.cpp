@@ -1,5 +1,6 @@
 // Downloads of the language files from the translation-file service.
 #include "languagefiles/modLanguagesDownload.h"
+#include "foundation/PrefKeys.h"
 #include "languagefiles/LanguageFileCheck.h"
 
 #include "localization/LanguageFileText.h"
@@ -18,7 +19,7 @@ namespace modLanguages {
 
 QUrl languageServiceUrl(const QString& path, const QList<QPair<QString, QString>>& query)
 {
-    QString host = modVaultmere::getPrefsData(QStringLiteral("sLangServiceHost"), QString()).trimmed();
+    QString host = modVaultmere::getPrefsData(prefKeys::sLangServiceHost, QString()).trimmed();
     if (host.isEmpty())
         host = modTessaro::rbWebsiteCaption.trimmed();
     // host[:port] only: anything that would add a user, a path or a query makes no address.

@@ -1,5 +1,6 @@
 // Upkeep of the language files in the data folder and the help page builders.
 #include "languagefiles/modLanguagesFiles.h"
+#include "foundation/PrefKeys.h"
 
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
@@ -44,7 +45,7 @@ void createLanguageFiles()
     // A version change removes only the help file, which has no packaged copy; the other two
     // are replaced through the writer below, so a failed write leaves their old text in place.
     const bool versionChanged
-        = modVaultmere::getPrefsData(QStringLiteral("LangVersion"), QStringLiteral("0.0")) != stamp;
+        = modVaultmere::getPrefsData(prefKeys::LangVersion, QStringLiteral("0.0")) != stamp;
     if (versionChanged && QFile::exists(files[2]))
         QFile::remove(files[2]);
 
@@ -65,7 +66,7 @@ void createLanguageFiles()
         return;
     if (!writeAtomic(files[1], program))
         return;
-    modVaultmere::savePrefsData(QStringLiteral("LangVersion"), stamp);
+    modVaultmere::savePrefsData(prefKeys::LangVersion, stamp);
 }
 
 // ---------------------------------------------------------------- help page

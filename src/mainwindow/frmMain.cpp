@@ -260,7 +260,7 @@ void frmMain::Event_Open()
     // This window is the main window from its first line on: the step finds HTMLViewer1.
     siteList::reloadSitesAndHomePage();
 
-    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(currentUser() + QStringLiteral("chkRunStart"), QStringLiteral("False")))) {
+    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(currentUser() + prefKeys::chkRunStart, QStringLiteral("False")))) {
         timKiosk->setSingleShot(true);
         timKiosk->start();
     }
@@ -399,7 +399,7 @@ QString frmMain::defaultSearchAddress()
 QString frmMain::searchAddress(const QString& words)
 {
     // The words are percent-encoded, so "&", "#" and blanks stay part of the query.
-    return modVaultmere::getPrefsData(QStringLiteral("txtSearch"), defaultSearchAddress())
+    return modVaultmere::getPrefsData(prefKeys::txtSearch, defaultSearchAddress())
         + QString::fromLatin1(QUrl::toPercentEncoding(words));
 }
 

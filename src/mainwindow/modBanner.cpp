@@ -1,4 +1,5 @@
 #include "mainwindow/modBanner.h"
+#include "foundation/PrefKeys.h"
 
 #include "mainwindow/modMainForm.h"
 #include "platform/HTTPSocket.h"
@@ -112,7 +113,7 @@ ProxyConf currentProxy()
         if (useAuth)
             p.authHeader = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
     } else {
-        const bool automatic = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1"))
+        const bool automatic = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1"))
                                == QLatin1String("1");
         p.mode = automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None;
     }

@@ -1,4 +1,5 @@
 #include "settings/frmProxy.h"
+#include "foundation/PrefKeys.h"
 
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
@@ -183,7 +184,7 @@ void frmProxy::Event_Open()
     for (QLabel* l : {lblPassword, lblUsername, lblPort, lblProxy, lblURL, txtStatus})
         platform::fitTextToWidth(l);
     modUsefulFunctions::SizeFormLoad(this, sFormName);
-    const QString mode = modVaultmere::getPrefsData(QStringLiteral("iProxy"), QStringLiteral("1"));
+    const QString mode = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1"));
     for (int index : {0, 1, 3}) {
         if (mode == QString::number(index)) {
             rbProxy(index)->setChecked(true);
@@ -241,7 +242,7 @@ bool frmProxy::eventFilter(QObject* watched, QEvent* e)
 void frmProxy::rbProxy_Action(QRadioButton* button)
 {
     const int index = button->property("ctlIndex").toInt();
-    modVaultmere::savePrefsData(QStringLiteral("iProxy"), QString::number(index));
+    modVaultmere::savePrefsData(prefKeys::iProxy, QString::number(index));
 
     const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
 
@@ -293,7 +294,7 @@ void frmProxy::stepPort(bool up)
     const QString text = txtPort->text();
     if (modUsefulFunctions::isNumericText(text))
         txtPort->setText(modUsefulFunctions::arrowStep(text, up, INT_MIN));
-    modVaultmere::savePrefsData(QStringLiteral("iProxyPort"), txtPort->text());
+    modVaultmere::savePrefsData(prefKeys::iProxyPort, txtPort->text());
 }
 
 void frmProxy::UpDownArrows1_Down()
@@ -308,23 +309,23 @@ void frmProxy::UpDownArrows1_Up()
 
 void frmProxy::chkAuth_Action()
 {
-    modVaultmere::savePrefsData(QStringLiteral("bProxyAuth"),
+    modVaultmere::savePrefsData(prefKeys::bProxyAuth,
                                 chkAuth->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void frmProxy::txtServer_KeyUp()
 {
-    modVaultmere::savePrefsData(QStringLiteral("sProxyServer"), txtServer->text());
+    modVaultmere::savePrefsData(prefKeys::sProxyServer, txtServer->text());
 }
 
 void frmProxy::txtPort_KeyUp()
 {
-    modVaultmere::savePrefsData(QStringLiteral("iProxyPort"), txtPort->text());
+    modVaultmere::savePrefsData(prefKeys::iProxyPort, txtPort->text());
 }
 
 void frmProxy::txtUser_KeyUp()
 {
-    modVaultmere::savePrefsData(QStringLiteral("sProxyUser"), txtUser->text());
+    modVaultmere::savePrefsData(prefKeys::sProxyUser, txtUser->text());
 }
 
 void frmProxy::txtPass_KeyUp()
@@ -336,10 +337,10 @@ void frmProxy::saveProxy()
 {
     if (!m_rbProxy3->isChecked())
         return;
-    modVaultmere::savePrefsData(QStringLiteral("sProxyServer"), txtServer->text());
-    modVaultmere::savePrefsData(QStringLiteral("iProxyPort"), txtPort->text());
+    modVaultmere::savePrefsData(prefKeys::sProxyServer, txtServer->text());
+    modVaultmere::savePrefsData(prefKeys::iProxyPort, txtPort->text());
     chkAuth_Action();
-    modVaultmere::savePrefsData(QStringLiteral("sProxyUser"), txtUser->text());
+    modVaultmere::savePrefsData(prefKeys::sProxyUser, txtUser->text());
     modUsefulFunctions::storeProxyPassword(txtPass->text());
 }
 

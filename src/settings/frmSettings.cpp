@@ -494,31 +494,31 @@ void frmSettings::refreshSettings()
     };
     using modUsefulFunctions::cBool;
 
-    check(chkPassword, cBool(userPref("chkPassword", "False")), &frmSettings::chkPassword_Action);
-    check(chkKiosk, cBool(userPref("chkKiosk", "True")), &frmSettings::chkKiosk_Action);
-    check(chkTimeout, cBool(userPref("chkTimeout", "False")), &frmSettings::chkTimeout_Action);
-    check(chkLogGood, cBool(globalPref("chkLogGood", QStringLiteral("False"))), &frmSettings::chkLogGood_Action);
-    check(chkLogBad, cBool(globalPref("chkLogBad", QStringLiteral("False"))), &frmSettings::chkLogBad_Action);
+    check(chkPassword, cBool(userPref(prefKeys::chkPassword, "False")), &frmSettings::chkPassword_Action);
+    check(chkKiosk, cBool(userPref(prefKeys::chkKiosk, "True")), &frmSettings::chkKiosk_Action);
+    check(chkTimeout, cBool(userPref(prefKeys::chkTimeout, "False")), &frmSettings::chkTimeout_Action);
+    check(chkLogGood, cBool(globalPref(prefKeys::chkLogGood, QStringLiteral("False"))), &frmSettings::chkLogGood_Action);
+    check(chkLogBad, cBool(globalPref(prefKeys::chkLogBad, QStringLiteral("False"))), &frmSettings::chkLogBad_Action);
     // The stored password is never shown: both fields start empty, and an entry still being
     // hashed is stored before they are.
     finishPasswordHash();
     text(txtPassword, QString(), nullptr);
     text(txtPassword1, QString(), nullptr);
-    check(chkStretch, cBool(userPref("chkStretch", "True")), &frmSettings::chkStretch_Action);
-    check(chkRunStart, cBool(userPref("chkRunStart", "False")), &frmSettings::chkRunStart_Action);
-    Rectangle1->setFillColor(storedColor("r", "g", "b", "0", "255", "0"));
-    Rectangle2->setFillColor(storedColor("r2", "g2", "b2", "0", "0", "0"));
-    text(txtThumbSize, userPref("txtThumbSize", "200"), &frmSettings::txtThumbSize_TextChange);
-    text(txtTextSize, userPref("txtTextSize", "14"), &frmSettings::txtTextSize_TextChange);
-    text(txtTimeout, userPref("txtTimeout", "30"), &frmSettings::txtTimeout_TextChange);
+    check(chkStretch, cBool(userPref(prefKeys::chkStretch, "True")), &frmSettings::chkStretch_Action);
+    check(chkRunStart, cBool(userPref(prefKeys::chkRunStart, "False")), &frmSettings::chkRunStart_Action);
+    Rectangle1->setFillColor(storedColor(prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0"));
+    Rectangle2->setFillColor(storedColor(prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"));
+    text(txtThumbSize, userPref(prefKeys::txtThumbSize, "200"), &frmSettings::txtThumbSize_TextChange);
+    text(txtTextSize, userPref(prefKeys::txtTextSize, "14"), &frmSettings::txtTextSize_TextChange);
+    text(txtTimeout, userPref(prefKeys::txtTimeout, "30"), &frmSettings::txtTimeout_TextChange);
     markTimeout();
     keepTimeoutBaseline();
-    text(txtSearch, globalPref("txtSearch", prefKeys::defaultSearchAddress()), nullptr);
+    text(txtSearch, globalPref(prefKeys::txtSearch, prefKeys::defaultSearchAddress()), nullptr);
     imgPass->setBackdrop(ExitPassword::isSet() ? v_1_0906() : v_1_0907());
-    check(chkSound, cBool(globalPref("chkSound", QStringLiteral("True"))), &frmSettings::chkSound_Action);
-    check(chkSound2, cBool(globalPref("chkSound2", QStringLiteral("False"))), &frmSettings::chkSound2_Action);
+    check(chkSound, cBool(globalPref(prefKeys::chkSound, QStringLiteral("True"))), &frmSettings::chkSound_Action);
+    check(chkSound2, cBool(globalPref(prefKeys::chkSound2, QStringLiteral("False"))), &frmSettings::chkSound2_Action);
 
-    int type = modUsefulFunctions::cInt(userPref("bgtype", "3"));
+    int type = modUsefulFunctions::cInt(userPref(prefKeys::bgtype, "3"));
     if (type < 0 || type >= kRbBackgroundCount)
         type = 3;
     {
@@ -551,16 +551,20 @@ bool frmSettings::isDefaultUserName(const QString& name)
 namespace {
 
 // Every preference stored under the user's name followed directly by one of these.
-const char* const kPerUserKeys[] = {
-    "SiteList", "chkKiosk", "chkPassword", "chkRunStart", "chkTimeout", "txtTimeout", "txtThumbSize", "txtTextSize",
-    "chkStretch", "bgtype", "preSetBKG", "r", "g", "b", "r2", "g2", "b2", "bkgImageName",
+const QLatin1StringView kPerUserKeys[] = {
+    prefKeys::SiteList,   prefKeys::chkKiosk,     prefKeys::chkPassword, prefKeys::chkRunStart, prefKeys::chkTimeout,
+    prefKeys::txtTimeout, prefKeys::txtThumbSize, prefKeys::txtTextSize, prefKeys::chkStretch,  prefKeys::bgtype,
+    prefKeys::preSetBKG,  prefKeys::r,            prefKeys::g,           prefKeys::b,           prefKeys::r2,
+    prefKeys::g2,         prefKeys::b2,           prefKeys::bkgImageName,
 };
 
 // Every preference of the whole program under a name of its own.
-const char* const kGlobalKeys[] = {
-    "currUser", "Users", "txtPassword", "txtSearch", "chkSound", "chkSound2", "chkLogGood", "chkLogBad",
-    "iProxy", "sProxyServer", "iProxyPort", "bProxyAuth", "sProxyUser", "sProxyPass",
-    "Language", "ChoseLang", "LangVersion", "UserAgreement2", "sLangServiceHost",
+const QLatin1StringView kGlobalKeys[] = {
+    prefKeys::currUser,     prefKeys::Users,      prefKeys::txtPassword, prefKeys::txtSearch,
+    prefKeys::chkSound,     prefKeys::chkSound2,  prefKeys::chkLogGood,  prefKeys::chkLogBad,
+    prefKeys::iProxy,       prefKeys::sProxyServer, prefKeys::iProxyPort, prefKeys::bProxyAuth,
+    prefKeys::sProxyUser,   prefKeys::sProxyPass, prefKeys::Language,    prefKeys::ChoseLang,
+    prefKeys::LangVersion,  prefKeys::UserAgreement2, prefKeys::sLangServiceHost,
 };
 
 // Window placements: the program name, a window key, then one of these.
@@ -570,10 +574,10 @@ const char* const kPlacementSuffixes[] = {"top", "left", "height", "width", "max
 
 bool frmSettings::spellsGlobalPreference(const QString& name)
 {
-    for (const char* userKey : kPerUserKeys) {
-        const QString spelled = name + QLatin1String(userKey);
-        for (const char* global : kGlobalKeys) {
-            if (spelled.compare(QLatin1String(global), Qt::CaseInsensitive) == 0)
+    for (const QLatin1StringView userKey : kPerUserKeys) {
+        const QString spelled = name + userKey;
+        for (const QLatin1StringView global : kGlobalKeys) {
+            if (spelled.compare(global, Qt::CaseInsensitive) == 0)
                 return true;
         }
         if (!spelled.startsWith(modTessaro::rbProgName, Qt::CaseInsensitive))
@@ -598,7 +602,7 @@ QString frmSettings::cleanUserName(const QString& name)
 void frmSettings::refreshUsers()
 {
     bLoadingSettings = true;
-    const QString users = modVaultmere::getPrefsData(QStringLiteral("Users"), QString());
+    const QString users = modVaultmere::getPrefsData(prefKeys::Users, QString());
     const QString caption = defaultUserCaption();
     const QStringList entries =
         users.contains(u'|') ? (caption + u'|' + users).split(u'|') : QStringList{caption};
@@ -661,7 +665,7 @@ void frmSettings::saveUsers()
         if (row.compare(caption, Qt::CaseInsensitive) != 0)
             users += row + u'|';
     }
-    modVaultmere::savePrefsData(QStringLiteral("Users"), users);
+    modVaultmere::savePrefsData(prefKeys::Users, users);
 }
 
 void frmSettings::cmdOK_Action()
@@ -709,7 +713,7 @@ void frmSettings::cmbUser_Change()
     // A size still counting was typed for the user being left: it is stored for that user.
     finishSizeCounts(false);
     const QString text = cmbUser->currentText();
-    modVaultmere::savePrefsData(QStringLiteral("currUser"), isDefaultUserName(text) ? QStringLiteral("Default") : text);
+    modVaultmere::savePrefsData(prefKeys::currUser, isDefaultUserName(text) ? QStringLiteral("Default") : text);
     modKidBrowser::LoadPages();
     refreshSettings();
 }
@@ -744,45 +748,45 @@ void frmSettings::cmbUser_ReturnPressed()
 
 void frmSettings::chkPassword_Action()
 {
-    modVaultmere::savePrefsData(userKey("chkPassword"), boolText(chkPassword->isChecked()));
+    modVaultmere::savePrefsData(userKey(prefKeys::chkPassword), boolText(chkPassword->isChecked()));
 }
 
 void frmSettings::chkTimeout_Action()
 {
     if (bLoadingSettings)
         return;
-    modVaultmere::savePrefsData(userKey("chkTimeout"), boolText(chkTimeout->isChecked()));
+    modVaultmere::savePrefsData(userKey(prefKeys::chkTimeout), boolText(chkTimeout->isChecked()));
 }
 
 void frmSettings::chkKiosk_Action()
 {
-    modVaultmere::savePrefsData(userKey("chkKiosk"), boolText(chkKiosk->isChecked()));
+    modVaultmere::savePrefsData(userKey(prefKeys::chkKiosk), boolText(chkKiosk->isChecked()));
 }
 
 void frmSettings::chkRunStart_Action()
 {
-    modVaultmere::savePrefsData(userKey("chkRunStart"), boolText(chkRunStart->isChecked()));
+    modVaultmere::savePrefsData(userKey(prefKeys::chkRunStart), boolText(chkRunStart->isChecked()));
 }
 
 void frmSettings::chkSound_Action()
 {
-    modVaultmere::savePrefsData(QStringLiteral("chkSound"), boolText(chkSound->isChecked()));
+    modVaultmere::savePrefsData(prefKeys::chkSound, boolText(chkSound->isChecked()));
 }
 
 void frmSettings::chkSound2_Action()
 {
-    modVaultmere::savePrefsData(QStringLiteral("chkSound"), boolText(chkSound->isChecked()));
-    modVaultmere::savePrefsData(QStringLiteral("chkSound2"), boolText(chkSound2->isChecked()));
+    modVaultmere::savePrefsData(prefKeys::chkSound, boolText(chkSound->isChecked()));
+    modVaultmere::savePrefsData(prefKeys::chkSound2, boolText(chkSound2->isChecked()));
 }
 
 void frmSettings::chkLogGood_Action()
 {
-    modVaultmere::savePrefsData(QStringLiteral("chkLogGood"), boolText(chkLogGood->isChecked()));
+    modVaultmere::savePrefsData(prefKeys::chkLogGood, boolText(chkLogGood->isChecked()));
 }
 
 void frmSettings::chkLogBad_Action()
 {
-    modVaultmere::savePrefsData(QStringLiteral("chkLogBad"), boolText(chkLogBad->isChecked()));
+    modVaultmere::savePrefsData(prefKeys::chkLogBad, boolText(chkLogBad->isChecked()));
 }
 
 // ------------------------------------------------------------------ time limit
@@ -814,7 +818,7 @@ const QString kAbsent = QStringLiteral("\x01absent");
 
 void frmSettings::keepTimeoutBaseline()
 {
-    m_timeoutBaselineKey = userKey("txtTimeout");
+    m_timeoutBaselineKey = userKey(prefKeys::txtTimeout);
     m_timeoutBaseline = modVaultmere::getPrefsData(m_timeoutBaselineKey, kAbsent);
     m_timeoutBaselineSet = m_timeoutBaseline != kAbsent;
 }
@@ -824,7 +828,7 @@ void frmSettings::txtTimeout_TextChange()
     markTimeout();
     if (bLoadingSettings)
         return;
-    const QString key = userKey("txtTimeout");
+    const QString key = userKey(prefKeys::txtTimeout);
     if (isWholeMinutes(txtTimeout->text())) {
         modVaultmere::savePrefsData(key, txtTimeout->text());
         return;
@@ -860,7 +864,7 @@ void frmSettings::UpDownArrows2_Down()
 
 void frmSettings::txtSearch_KeyUp()
 {
-    modVaultmere::savePrefsData(QStringLiteral("txtSearch"), txtSearch->text());
+    modVaultmere::savePrefsData(prefKeys::txtSearch, txtSearch->text());
 }
 
 void frmSettings::cmdViewLog_Action()

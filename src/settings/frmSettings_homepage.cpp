@@ -86,7 +86,7 @@ bool countEnds(QTimer* timer, int& count)
     return true;
 }
 
-bool storeSize(const QLineEdit* field, const char* key)
+bool storeSize(const QLineEdit* field, QLatin1StringView key)
 {
     if (!modUsefulFunctions::isNumericText(field->text()))
         return false;
@@ -96,7 +96,8 @@ bool storeSize(const QLineEdit* field, const char* key)
 
 // Shows the colour picker started from the current user's colour under keys and stores the
 // colour it gives back; a cancelled picker gives back the colour it started from.
-QColor pickStoredColor(QWidget* parent, const std::array<const char*, 3>& keys, const std::array<const char*, 3>& defaults)
+QColor pickStoredColor(QWidget* parent, const std::array<QLatin1StringView, 3>& keys,
+                       const std::array<const char*, 3>& defaults)
 {
     const QColor start = storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
     QColor chosen = start;
@@ -132,7 +133,8 @@ void frmSettings::rbBackground_Action(int index)
     switch (index) {
     case 0:
     case 1:
-        modKidBrowser::cColor = index == 0 ? modKidBrowser::randomColor() : storedColor("r", "g", "b", "0", "255", "0");
+        modKidBrowser::cColor = index == 0 ? modKidBrowser::randomColor()
+                                           : storedColor(prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0");
         Rectangle1->setFillColor(modKidBrowser::cColor);
         cmdColor->setEnabled(index == 1);
         cmdBrowse->setEnabled(false);
@@ -150,7 +152,7 @@ void frmSettings::rbBackground_Action(int index)
         break;
     }
     case 3:
-        loadBKG(modUsefulFunctions::cInt(userPref("preSetBKG", "0")));
+        loadBKG(modUsefulFunctions::cInt(userPref(prefKeys::preSetBKG, "0")));
         cmdColor->setEnabled(false);
         cmdBrowse->setEnabled(false);
         Canvas1->show();
@@ -161,7 +163,7 @@ void frmSettings::rbBackground_Action(int index)
     }
     if (bLoadingSettings)
         return;
-    modVaultmere::savePrefsData(userKey("bgtype"), QString::number(index));
+    modVaultmere::savePrefsData(userKey(prefKeys::bgtype), QString::number(index));
     rebuildHomePage();
 }
 
@@ -171,7 +173,7 @@ bool frmSettings::imgBkg_MouseDown(int index, int, int)
         return false;
     // Runs rbBackground_Action for type 3 at once when the selection changes.
     rbBackground(3)->setChecked(true);
-    modVaultmere::savePrefsData(userKey("preSetBKG"), QString::number(index));
+    modVaultmere::savePrefsData(userKey(prefKeys::preSetBKG), QString::number(index));
     loadBKG(index);
     const QString folder = modUsefulFunctions::getProgramFolder();
     if (!folder.isEmpty()) {
@@ -213,7 +215,7 @@ void frmSettings::chkStretch_Action()
 {
     if (bLoadingSettings)
         return;
-    modVaultmere::savePrefsData(userKey("chkStretch"), boolText(chkStretch->isChecked()));
+    modVaultmere::savePrefsData(userKey(prefKeys::chkStretch), boolText(chkStretch->isChecked()));
     rebuildHomePage();
 }
 
@@ -221,13 +223,13 @@ void frmSettings::chkStretch_Action()
 
 void frmSettings::cmdColor_Action()
 {
-    Rectangle1->setFillColor(pickStoredColor(this, {"r", "g", "b"}, {"0", "255", "0"}));
+    Rectangle1->setFillColor(pickStoredColor(this, {prefKeys::r, prefKeys::g, prefKeys::b}, {"0", "255", "0"}));
     rebuildHomePage();
 }
 
 void frmSettings::cmdTextColor_Action()
 {
-    Rectangle2->setFillColor(pickStoredColor(this, {"r2", "g2", "b2"}, {"0", "0", "0"}));
+    Rectangle2->setFillColor(pickStoredColor(this, {prefKeys::r2, prefKeys::g2, prefKeys::b2}, {"0", "0", "0"}));
     if (!bLoadingSettings)
         rebuildHomePage();
 }
@@ -262,13 +264,13 @@ void frmSettings::timTxtThumbSize_Action()
 
 void frmSettings::updateTxtFontSize()
 {
-    if (storeSize(txtTextSize, "txtTextSize") && !bLoadingSettings)
+    if (storeSize(txtTextSize, prefKeys::txtTextSize) && !bLoadingSettings)
         rebuildHomePage();
 }
 
 void frmSettings::updateTxtThumbSize()
 {
-    if (storeSize(txtThumbSize, "txtThumbSize") && !bLoadingSettings)
+    if (storeSize(txtThumbSize, prefKeys::txtThumbSize) && !bLoadingSettings)
         rebuildHomePage();
 }
 
@@ -276,9 +278,9 @@ void frmSettings::finishSizeCounts(bool rebuild)
 {
     bool stored = false;
     if (stopCount(timTxtTextSize, iTimTxtTextSize))
-        stored = storeSize(txtTextSize, "txtTextSize");
+        stored = storeSize(txtTextSize, prefKeys::txtTextSize);
     if (stopCount(timTxtThumbSize, iTimTxtThumbSize))
-        stored = storeSize(txtThumbSize, "txtThumbSize") || stored;
+        stored = storeSize(txtThumbSize, prefKeys::txtThumbSize) || stored;
     if (stored && rebuild)
         rebuildHomePage();
 }

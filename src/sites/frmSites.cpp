@@ -1,4 +1,5 @@
 #include "sites/frmSites.h"
+#include "foundation/PrefKeys.h"
 
 #include "localization/modLanguages.h"
 #include "platform/Seams.h"
@@ -230,7 +231,7 @@ void frmSites::Event_Open()
 {
     openingTexts();
     // The stored list, not the loaded one: a site whose picture did not load is still a site.
-    m_known = modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
+    m_known = modVaultmere::getPrefsData(m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
     const auto entries = siteList::parse(m_known);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i])
@@ -426,7 +427,7 @@ void frmSites::showMerged(const std::vector<sitelist::Merged>& merged, const std
 void frmSites::takeStoredChanges()
 {
     const QString stored =
-        modVaultmere::getPrefsData(m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites);
+        modVaultmere::getPrefsData(m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
     if (stored == m_known)
         return;
     QList<QTreeWidgetItem*> items;
@@ -444,7 +445,7 @@ void frmSites::SaveWebsites()
     std::vector<sitelist::Merged> merged;
     // Read, merge and write in one transaction: a change another copy stores meanwhile waits.
     const QString stored = modVaultmere::updatePrefsData(
-        m_user + QStringLiteral("SiteList"), modDefaults::strDefaultWebsites, [&](const QString& now) {
+        m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites, [&](const QString& now) {
             merged = sitelist::merge(base, ours, siteList::parse(now));
             return sitelist::editorText(merged);
         });

@@ -1,6 +1,7 @@
 // The opening sequence: identity, preference database, messages, language files and the
 // chosen language, then the start-up window's decision. No window opens before it ends.
 #include "languagefiles/modLanguagesFiles.h"
+#include "foundation/PrefKeys.h"
 #include "localization/modLanguages.h"
 #include "startup/App.h"
 #include "startup/Wiring.h"
@@ -27,7 +28,7 @@ void modTessaro::eventAppOpen()
     modUsefulFunctions::loadProxyPassword();
     modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
-    modLanguages::strLang = modVaultmere::getPrefsData(QStringLiteral("Language"), modLanguages::constLang(QString()));
+    modLanguages::strLang = modVaultmere::getPrefsData(prefKeys::Language, modLanguages::constLang(QString()));
     if (modLanguages::strLang.isEmpty())
         modLanguages::strLang = QStringLiteral("English - English");
     modLanguages::LoadLang(modLanguages::strLang);

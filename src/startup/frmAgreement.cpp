@@ -1,4 +1,5 @@
 #include "startup/frmAgreement.h"
+#include "foundation/PrefKeys.h"
 
 #include "localization/modLanguages.h"
 #include "platform/LabelFit.h"
@@ -120,10 +121,10 @@ void frmAgreement::chkUser_Action()
 
 void frmAgreement::cmdNext_Action()
 {
-    modVaultmere::savePrefsData(QStringLiteral("UserAgreement2"), QStringLiteral("True"));
+    modVaultmere::savePrefsData(prefKeys::UserAgreement2, QStringLiteral("True"));
     // When the acceptance could not be stored, this run still goes on to the splash window;
     // the next start asks again.
-    if (modVaultmere::getPrefsData(QStringLiteral("UserAgreement2"), QString()) == QLatin1String("True"))
+    if (modVaultmere::getPrefsData(prefKeys::UserAgreement2, QString()) == QLatin1String("True"))
         frmStartup::instance()->doOpen();
     else
         frmStartup::instance()->continueLoad();

@@ -1,4 +1,5 @@
 #include "startup/frmStartup.h"
+#include "foundation/PrefKeys.h"
 
 #include "startup/App.h"
 #include "platform/MenuBarEmpty.h"
@@ -31,7 +32,7 @@ void frmStartup::Event_Open()
 
 void frmStartup::doOpen()
 {
-    if (modVaultmere::getPrefsData(QStringLiteral("UserAgreement2"), QString()).isEmpty())
+    if (modVaultmere::getPrefsData(prefKeys::UserAgreement2, QString()).isEmpty())
         frmAgreement::instance()->show();
     else
         continueLoad();
