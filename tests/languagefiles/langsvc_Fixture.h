@@ -2,7 +2,7 @@
 // A fake translation-file service on 127.0.0.1: the preference "sLangServiceHost" points at a
 // local server (or at the one a web test already runs), with a preference database, no proxy
 // and recording seams.
-#include "localization/LangFixture.h"
+#include "localization/lang_Fixture.h"
 #include "support/LocalHttpServer.h"
 #include "support/SeamRecorder.h"
 

@@ -1,5 +1,5 @@
 // The help page builders: help file, packaged English help, help item of the program file.
-#include "localization/LangFixture.h"
+#include "localization/lang_Fixture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

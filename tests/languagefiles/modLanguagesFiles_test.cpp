@@ -1,5 +1,5 @@
 // Writing the packaged language files into the data folder when the application version changes.
-#include "localization/LangFixture.h"
+#include "localization/lang_Fixture.h"
 
 #include "foundation/modVaultmere.h"
 

@@ -1,6 +1,6 @@
 // The group scan over damaged language files: the same groups as the plain step-by-step walk,
 // and a damaged file of a megabyte read to the right answer.
-#include "localization/LangFixture.h"
+#include "localization/lang_Fixture.h"
 
 #include "localization/LanguageFileText.h"
 

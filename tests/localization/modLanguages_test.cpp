@@ -1,5 +1,5 @@
 // The language list and loading a language from the program and shared files in the data folder.
-#include "localization/LangFixture.h"
+#include "localization/lang_Fixture.h"
 
 #include <QFileInfo>
 

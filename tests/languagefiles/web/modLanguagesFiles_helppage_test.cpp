@@ -1,6 +1,6 @@
 // The built help page in the real viewer: its UTF-8 declaration is honoured and the
 // contents links reach their sections, also for titles with blanks and quotes.
-#include "localization/LangFixture.h"
+#include "localization/lang_Fixture.h"
 #include "support/EngineWait.h"
 
 #include <QCoreApplication>
