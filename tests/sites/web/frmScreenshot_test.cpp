@@ -159,6 +159,13 @@ TEST_F(Capture, ARealCaptureOfAServedPageReachesThePreview)
     QSignalSpy done(cap->HTMLViewer1, &QWebEngineView::loadFinished);
     ASSERT_TRUE(kidwinWaitFor([&] { return done.count() > 0; }));
     ASSERT_TRUE(kidwinWaitPainted(cap->HTMLViewer1));
+    // The renderer's frame reaches the window some time after the page painted it: on a loaded
+    // machine a capture taken at once can still find the blank page before it.
+    ASSERT_TRUE(kidwinWaitFor([&] {
+        const QImage shown = cap->HTMLViewer1->grab().toImage();
+        return !shown.isNull() && shown.pixelColor(shown.rect().center()).blue() > 200
+            && shown.pixelColor(shown.rect().center()).red() < 40;
+    }));
     EXPECT_FALSE(kidwinServer().requestsFor("blue.test").isEmpty());
 
     QPointer<frmScreenshot> gone = cap;
