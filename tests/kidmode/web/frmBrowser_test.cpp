@@ -1,6 +1,6 @@
 // The Kid Mode window and its pop-ups on real WebEngine viewers, pages served by the local
 // server acting as the viewers' proxy: what loads, what is refused, what is logged.
-#include "kidwin_WebFixture.h"
+#include "kidwin_StayFixture.h"
 #include "../kidwin_Fixture.h"
 
 #include "kidmode/ExitPassword.h"
@@ -89,17 +89,11 @@ public slots:
 
 } // namespace
 
-class KidwinKidMode : public KidwinTest {
+class KidwinKidMode : public KidwinStayTest {
 protected:
-    LocalHttpServer& srv = kidwinServer();
-    QStringList completed, cancelled;
-    QPointer<frmBrowser> kid;
-    int events = 0;
-    bool lastLoadDone = false;
-
     void SetUp() override
     {
-        KidwinTest::SetUp();
+        KidwinStayTest::SetUp();
         srv.clearRequests();
         QImage pic(40, 30, QImage::Format_RGB32);
         pic.fill(Qt::blue);
@@ -129,58 +123,6 @@ protected:
         srv.route("/index.html", kidwinPage("pops"), "pops.test");
         srv.route("/popup.html", kidwinPage("a pop-up", "Pop"), "pops.test");
         srv.fallback([](const HttpRequest&) { return kidwinPage("anything"); });
-    }
-
-    void TearDown() override
-    {
-        if (frmBrowser::existing())
-            modKidBrowser::FullscreenEnd();
-        for (frmNewBrowser* p : frmNewBrowser::openWindows())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KidwinTest::TearDown();
-    }
-
-    HTMLViewer* viewer() { return kid->HTMLViewer1; }
-
-    // Enters Kid Mode and waits until the window shows its home page, the second build included.
-    void enter()
-    {
-        modKidBrowser::FullscreenStart();
-        kid = frmBrowser::existing();
-        ASSERT_TRUE(kid);
-        QObject::connect(viewer(), &HTMLViewer::DocumentBegin, [this](const QString&) {
-            ++events;
-            lastLoadDone = false;
-        });
-        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, [this](const QString& u) {
-            completed << u;
-            ++events;
-            lastLoadDone = true;
-        });
-        QObject::connect(viewer(), &HTMLViewer::LoadCancelled, [this](const QString& u, bool) { cancelled << u; });
-        ASSERT_TRUE(kidwinWaitFor([&] { return !kid->Timer1->isActive(); }));
-        // The second build has begun once judged; on a busy machine the first may end after it,
-        // so wait until the viewer has been still for a while after a finished load.
-        int seen = -1;
-        ASSERT_TRUE(kidwinWaitFor([&] {
-            if (events != seen) {
-                seen = events;
-                kidwinSettle();
-                return false;
-            }
-            return !modGlobals::bLoadingHomePage && lastLoadDone && !completed.isEmpty()
-                && modKidBrowser::isHomePage(completed.last());
-        }));
-        completed.clear();
-    }
-
-    // Loads url as a child's click would start it and waits for it to finish or be cancelled.
-    void load(const QString& url)
-    {
-        const qsizetype done = completed.size(), refused = cancelled.size();
-        viewer()->loadURL(url);
-        ASSERT_TRUE(kidwinWaitFor([&] { return completed.size() > done || cancelled.size() > refused; })) << qPrintable(url);
     }
 
     void clickLink(HTMLViewer* v, const char* id = "go")

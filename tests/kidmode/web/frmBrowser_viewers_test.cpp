@@ -1,6 +1,6 @@
 // The Kid Mode window's and the pop-ups' viewers against what a real desktop adds: drops from
 // other programs, context menus, service workers, pop-ups without end, a renderer that ends.
-#include "kidwin_WebFixture.h"
+#include "kidwin_StayFixture.h"
 #include "../kidwin_Fixture.h"
 
 #include "kidmode/frmBrowser.h"
@@ -34,14 +34,8 @@ QVariant pageAnswer(HTMLViewer* v, const QString& script)
 
 } // namespace
 
-class KidwinViewers : public KidwinTest {
+class KidwinViewers : public KidwinStayTest {
 protected:
-    LocalHttpServer& srv = kidwinServer();
-    QPointer<frmBrowser> kid;
-    QStringList completed;
-    int events = 0;
-    bool lastLoadDone = false;
-
     // A listed site whose pages register a service worker (loopback: secure without https). The
     // parent's page and the child's register the same worker under two names, told apart at the server.
     QString workerPage() const { return srv.url(QStringLiteral("/sw/page.html")); }
@@ -49,7 +43,7 @@ protected:
 
     void SetUp() override
     {
-        KidwinTest::SetUp();
+        KidwinStayTest::SetUp();
         srv.clearRequests();
         QImage pic(40, 30, QImage::Format_RGB32);
         pic.fill(Qt::blue);
@@ -89,54 +83,6 @@ protected:
         other.headers = {{"Access-Control-Allow-Origin", "*"}};
         srv.route("/elsewhere.html", other);
         srv.fallback([](const HttpRequest&) { return kidwinPage("anything"); });
-    }
-
-    void TearDown() override
-    {
-        if (frmBrowser::existing())
-            modKidBrowser::FullscreenEnd();
-        for (frmNewBrowser* p : frmNewBrowser::openWindows())
-            p->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KidwinTest::TearDown();
-    }
-
-    HTMLViewer* viewer() { return kid->HTMLViewer1; }
-
-    // Enters Kid Mode and waits until the window shows its home page, the second build included.
-    void enter()
-    {
-        modKidBrowser::FullscreenStart();
-        kid = frmBrowser::existing();
-        ASSERT_TRUE(kid);
-        QObject::connect(viewer(), &HTMLViewer::DocumentBegin, kid, [this](const QString&) {
-            ++events;
-            lastLoadDone = false;
-        });
-        QObject::connect(viewer(), &HTMLViewer::DocumentComplete, kid, [this](const QString& u) {
-            completed << u;
-            ++events;
-            lastLoadDone = true;
-        });
-        ASSERT_TRUE(kidwinWaitFor([&] { return !kid->Timer1->isActive(); }));
-        int seen = -1;
-        ASSERT_TRUE(kidwinWaitFor([&] {
-            if (events != seen) {
-                seen = events;
-                kidwinSettle();
-                return false;
-            }
-            return !modGlobals::bLoadingHomePage && lastLoadDone && !completed.isEmpty()
-                && modKidBrowser::isHomePage(completed.last());
-        }));
-        completed.clear();
-    }
-
-    void load(const QString& url)
-    {
-        const qsizetype done = completed.size();
-        viewer()->loadURL(url);
-        ASSERT_TRUE(kidwinWaitFor([&] { return completed.size() > done; })) << qPrintable(url);
     }
 
     // A pop-up the page in view opens, once its page has painted.
