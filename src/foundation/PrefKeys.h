@@ -51,6 +51,8 @@ inline constexpr QLatin1StringView ChoseLang = "ChoseLang"_L1;
 inline constexpr QLatin1StringView LangVersion = "LangVersion"_L1;
 inline constexpr QLatin1StringView UserAgreement2 = "UserAgreement2"_L1;
 inline constexpr QLatin1StringView sLangServiceHost = "sLangServiceHost"_L1;
+// Wrong exit-password tries in a row and the time of the last one.
+inline constexpr QLatin1StringView exitPasswordWrongTries = "exitPasswordWrongTries"_L1;
 
 // The search address the main window's search box uses until "txtSearch" is set.
 inline QString defaultSearchAddress()

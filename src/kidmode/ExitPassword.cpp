@@ -103,7 +103,7 @@ bool isSet()
 
 namespace {
 
-const QString kTriesKey = QStringLiteral("exitPasswordWrongTries");
+const QString kTriesKey = prefKeys::exitPasswordWrongTries;
 constexpr int kFreeTries = 3;
 constexpr qint64 kLongestWaitMs = 5 * 60 * 1000;
 // Far past the longest wait, and small enough never to overflow.

@@ -564,7 +564,7 @@ const QLatin1StringView kGlobalKeys[] = {
     prefKeys::chkSound,     prefKeys::chkSound2,  prefKeys::chkLogGood,  prefKeys::chkLogBad,
     prefKeys::iProxy,       prefKeys::sProxyServer, prefKeys::iProxyPort, prefKeys::bProxyAuth,
     prefKeys::sProxyUser,   prefKeys::sProxyPass, prefKeys::Language,    prefKeys::ChoseLang,
-    prefKeys::LangVersion,  prefKeys::UserAgreement2, prefKeys::sLangServiceHost,
+    prefKeys::LangVersion,  prefKeys::UserAgreement2, prefKeys::sLangServiceHost, prefKeys::exitPasswordWrongTries,
 };
 
 // Window placements: the program name, a window key, then one of these.
