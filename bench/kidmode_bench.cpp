@@ -7,6 +7,8 @@
 //     helper processes) with the main window on its home page, then during a stay; ratio =
 //     stay / main window, in one run.
 // Run: wimblo_kidmode_bench (QT_QPA_PLATFORM=offscreen and the engine flags are set when unset).
+#include "BenchSupport.h"
+
 #include "kidmode/KidSession.h"
 #include "kidmode/frmBrowser.h"
 #include "kidmode/modKidBrowser.h"
@@ -45,17 +47,7 @@ namespace {
 QTemporaryDir* g_data = nullptr;
 int g_builds = 0;
 
-bool waitFor(const std::function<bool()>& pred, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using bench::waitFor;
 
 void settle(int ms)
 {
@@ -85,52 +77,27 @@ void makePictures(int n)
 
 void storeList(int sites)
 {
-    QString list = modDefaults::defaultWebsites();
-    for (int i = 0; i < sites - 13; ++i)
-        list += QStringLiteral("Site %1|http://www.site%1.com/|True|True|False|True|False|saved,%2|True*^*")
-                    .arg(i)
-                    .arg(picturePath(i));
-    modVaultmere::savePrefsData(QStringLiteral("DefaultSiteList"), list);
+    bench::storeSiteList(sites, picturePath);
 }
 
 // Resident memory in KiB of this process and all its descendants.
 double treeRssMiB()
 {
-    std::map<int, int> parent;
-    std::map<int, long> rss;
     const long page = sysconf(_SC_PAGESIZE) / 1024;
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = name.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !statm.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        if (f.size() < 2)
-            continue;
-        parent[pid] = f.at(1).toInt();
-        const QList<QByteArray> m = statm.readAll().split(' ');
-        rss[pid] = m.size() > 1 ? m.at(1).toLong() * page : 0;
-    }
-    const int self = int(getpid());
     double total = 0;
-    for (const auto& [pid, kib] : rss) {
-        for (int p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
-            if (p == self) {
-                total += double(kib);
-                if (qEnvironmentVariableIsSet("BENCH_TREE")) {
-                    QFile c(QStringLiteral("/proc/%1/cmdline").arg(pid));
-                    c.open(QIODevice::ReadOnly);
-                    QByteArray cmd = c.readAll().replace('\0', ' ');
-                    const qsizetype t = cmd.indexOf("--type=");
-                    fprintf(stderr, "  %d %s %.1f MiB\n", pid, t >= 0 ? cmd.mid(t, 20).constData() : "main", double(kib) / 1024.0);
-                }
-                break;
-            }
+    for (const auto& [pid, fields] : bench::processTree()) {
+        QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+        if (!statm.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> m = statm.readAll().split(' ');
+        const long kib = m.size() > 1 ? m.at(1).toLong() * page : 0;
+        total += double(kib);
+        if (qEnvironmentVariableIsSet("BENCH_TREE")) {
+            QFile c(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            c.open(QIODevice::ReadOnly);
+            QByteArray cmd = c.readAll().replace('\0', ' ');
+            const qsizetype t = cmd.indexOf("--type=");
+            fprintf(stderr, "  %d %s %.1f MiB\n", pid, t >= 0 ? cmd.mid(t, 20).constData() : "main", double(kib) / 1024.0);
         }
     }
     return total / 1024.0;

@@ -7,6 +7,8 @@
 //   wimblo_sites_bench --benchmark_filter=/10000/
 // Counters: load_ms and page_ms split the time; rss_MiB is the memory held after the build
 // (the records included), peak_MiB the process's peak, both resident.
+#include "BenchSupport.h"
+
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "kidmode/modDefaults.h"
@@ -97,12 +99,7 @@ void ensurePictures(int n)
 
 void storeList(int sites)
 {
-    QString list = modDefaults::defaultWebsites();
-    for (int i = 0; i < sites - 13; ++i)
-        list += QStringLiteral("Site %1|http://www.site%1.com/|True|True|False|True|False|saved,%2|True*^*")
-                    .arg(i)
-                    .arg(picturePath(i));
-    modVaultmere::savePrefsData(QStringLiteral("DefaultSiteList"), list);
+    bench::storeSiteList(sites, picturePath);
 }
 
 double statusMiB(const char* field)
