@@ -16,6 +16,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
 #include "platform/Seams.h"
+#include "startup/Wiring.h"
 #include "kidmode/modDefaults.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    startup::wireFloors();
     setUp();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
