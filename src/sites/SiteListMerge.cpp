@@ -15,11 +15,11 @@ QString entryText(const SiteEntry& e)
     return siteList::editorEntry(e);
 }
 
-// A site keeps its picture spec for life: the editor carries it through unchanged and the Add
-// Website window names every picture file afresh. So the spec tells which stored entry is which
+// A site keeps its picture field for life: the editor carries it through unchanged and the Add
+// Website window names every picture file afresh. So the picture field tells which stored entry is which
 // site of the list read before, whatever else was changed (name, address, switches, place, or
-// the whole list emptied to "None" and refilled). The built-in sites' specs ("Local,...") may
-// repeat: equal specs pair in list order, an unchanged entry with its unchanged copy first.
+// the whole list emptied to "None" and refilled). The built-in sites' picture fields ("Local,...") may
+// repeat: equal fields pair in list order, an unchanged entry with its unchanged copy first.
 // Returns, for each entry of a, the entry of b it pairs with (-1 for none); null slots pair with
 // nothing.
 std::vector<int> pairBySpec(const std::vector<const SiteEntry*>& a, const std::vector<const SiteEntry*>& b)
