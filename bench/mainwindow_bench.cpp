@@ -5,6 +5,8 @@
 // machine without a graphics card), e.g.:
 //   Xvfb :87 -screen 0 1920x1080x24 & DISPLAY=:87 QT_QPA_PLATFORM=xcb wimblo_mainwindow_bench
 // IDLE_SECONDS sets the stretch (default 30).
+#include "BenchSupport.h"
+
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
@@ -34,17 +36,7 @@ namespace {
 
 QTemporaryDir* g_data = nullptr;
 
-bool waitFor(const std::function<bool()>& pred, int ms = 60000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using bench::waitFor;
 
 // The event loop left to itself, as when nobody touches the window.
 void idle(int ms)
@@ -57,34 +49,10 @@ void idle(int ms)
 // CPU milliseconds (user + system) used so far by this process and all its descendants.
 double treeCpuMs()
 {
-    std::map<int, int> parent;
-    std::map<int, double> cpu;
     const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const int pid = name.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        if (f.size() < 13)
-            continue;
-        parent[pid] = f.at(1).toInt();
-        cpu[pid] = (f.at(11).toDouble() + f.at(12).toDouble()) * 1000.0 / tick;
-    }
-    const int self = int(getpid());
     double total = 0;
-    for (const auto& [pid, ms] : cpu) {
-        for (int p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
-            if (p == self) {
-                total += ms;
-                break;
-            }
-        }
-    }
+    for (const auto& [pid, f] : bench::processTree())
+        total += (f.at(11).toDouble() + f.at(12).toDouble()) * 1000.0 / tick;
     return total;
 }
 

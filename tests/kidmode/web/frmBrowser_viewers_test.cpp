@@ -44,12 +44,8 @@ protected:
     void SetUp() override
     {
         KidwinStayTest::SetUp();
-        srv.clearRequests();
-        QImage pic(40, 30, QImage::Format_RGB32);
-        pic.fill(Qt::blue);
-        const QString picPath = dataFolder() + QStringLiteral("/site.png");
-        QDir().mkpath(dataFolder());
-        ASSERT_TRUE(pic.save(picPath));
+        if (HasFatalFailure())
+            return;
         setPref(QStringLiteral("DefaultSiteList"),
                 QStringLiteral("Kids|%1|True|True|True|True|True|saved,%4|False*^*"
                                "Pops|%2|True|True|True|True|True|saved,%4|True*^*"

@@ -10,6 +10,8 @@
 #include "kidmode/modKidBrowser.h"
 #include "platform/HTMLViewer.h"
 
+#include <QDir>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 
@@ -20,6 +22,20 @@ protected:
     QPointer<frmBrowser> kid;
     int events = 0;
     bool lastLoadDone = false;
+
+    // Every stay starts from a fresh server log; picPath is a small picture for the sites' list.
+    QString picPath;
+
+    void SetUp() override
+    {
+        KidwinTest::SetUp();
+        srv.clearRequests();
+        QImage pic(40, 30, QImage::Format_RGB32);
+        pic.fill(Qt::blue);
+        picPath = dataFolder() + QStringLiteral("/site.png");
+        QDir().mkpath(dataFolder());
+        ASSERT_TRUE(pic.save(picPath));
+    }
 
     void TearDown() override
     {
