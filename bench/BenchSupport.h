@@ -1,7 +1,9 @@
 #pragma once
 // What the benchmarks share: waiting on the event loop, a long site list, and the process tree
 // (the program and the engine's processes it started).
+#include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
+#include "localization/modLanguages.h"
 #include "kidmode/modDefaults.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
@@ -28,6 +31,18 @@ inline bool waitFor(const std::function<bool()>& pred, int ms = 60000)
         QThread::msleep(5);
     }
     return true;
+}
+
+// A fresh data folder with its preference database, and the identity values and messages.
+inline QTemporaryDir* startInFreshDataFolder()
+{
+    auto* data = new QTemporaryDir;
+    qputenv("XDG_DATA_HOME", data->path().toUtf8());
+    modDoTessaro::doTessaro();
+    modLanguages::initMessages();
+    modVaultmere::setPrefsPath();
+    modVaultmere::createDatabase();
+    return data;
 }
 
 // The default user's list: the built-in sites, then saved ones up to sites in all.

@@ -112,12 +112,7 @@ bool homePageShown(platform::HTMLViewer* v)
 
 void setUp()
 {
-    g_data = new QTemporaryDir;
-    qputenv("XDG_DATA_HOME", g_data->path().toUtf8());
-    modDoTessaro::doTessaro();
-    modLanguages::initMessages();
-    modVaultmere::setPrefsPath();
-    modVaultmere::createDatabase();
+    g_data = bench::startInFreshDataFolder();
     modVaultmere::savePrefsData(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
     platform::hooks().messageBox = [](const QString&, platform::MsgButtons) { return platform::MsgResult::Ok; };
     platform::hooks().beep = [] {};

@@ -112,12 +112,7 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    g_data = new QTemporaryDir;
-    qputenv("XDG_DATA_HOME", g_data->path().toUtf8());
-    modDoTessaro::doTessaro();
-    modLanguages::initMessages();
-    modVaultmere::setPrefsPath();
-    modVaultmere::createDatabase();
+    g_data = bench::startInFreshDataFolder();
     platform::hooks().messageBox = [](const QString&, platform::MsgButtons) { return platform::MsgResult::Ok; };
     platform::hooks().keyring = [](platform::KeyringOp, const QString&, QString&) {
         return platform::KeyringStatus::Unavailable;

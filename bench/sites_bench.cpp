@@ -116,13 +116,8 @@ double statusMiB(const char* field)
 
 void setUp()
 {
-    g_data = new QTemporaryDir;
     g_res = new QTemporaryDir;
-    qputenv("XDG_DATA_HOME", g_data->path().toUtf8());
-    modDoTessaro::doTessaro();
-    modLanguages::initMessages();
-    modVaultmere::setPrefsPath();
-    modVaultmere::createDatabase();
+    g_data = bench::startInFreshDataFolder();
     Resources::setFolderOverride(g_res->path());
     quint32 seed = 1;
     for (const char* t : {"THMCartoonNetwork", "THMCrayola", "THMDisney", "THMFunbrain", "THMKidMango",

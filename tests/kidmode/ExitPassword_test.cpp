@@ -53,17 +53,8 @@ TEST_F(KidwinExitPassword, NothingStoredAcceptsOnlyTheEmptyText)
 }
 
 // Wrong tries at the exit: waits that grow after the third, kept over a restart.
-class KidwinPassWait : public KidwinTest {
+class KidwinPassWait : public KidwinPassTest {
 protected:
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmPass*>(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KidwinTest::TearDown();
-    }
-
     void advance(qint64 ms)
     {
         now = now.addMSecs(ms);

@@ -6,6 +6,7 @@
 #include "support/TempDataHome.h"
 
 #include "kidmode/ExitPassword.h"
+#include "kidmode/frmPass.h"
 #include "kidmode/KidSession.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
@@ -14,6 +15,7 @@
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -82,4 +84,17 @@ protected:
 
     std::unique_ptr<SeamRecorder> seams;
     QDateTime now;
+};
+
+// Tests that open the exit-password window close every copy of it when they end.
+class KidwinPassTest : public KidwinTest {
+protected:
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmPass*>(w))
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        KidwinTest::TearDown();
+    }
 };

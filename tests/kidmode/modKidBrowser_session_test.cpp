@@ -70,17 +70,8 @@ TEST_F(KidwinSession, KioskFailureShowsItsCodeAndKeepsTheLastSuccess)
     EXPECT_EQ(MacKioskMode::Error, QStringLiteral("SetSystemUIMode failed. Error code: 2"));
 }
 
-class KidwinPassWindow : public KidwinTest {
+class KidwinPassWindow : public KidwinPassTest {
 protected:
-    void TearDown() override
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmPass*>(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KidwinTest::TearDown();
-    }
-
     static void pressKey(QWidget* target, int key)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());

@@ -246,13 +246,7 @@ TEST_F(KidwinViewer, KidModeRegistersNoServiceWorker)
     // Loopback addresses are secure enough for a worker without https, and reach the server
     // without the proxy. The worker answers every page of its scope with a page from elsewhere.
     const QByteArray elsewhere = "http://localhost:" + QByteArray::number(srv.port()) + "/elsewhere.html";
-    HttpResponse worker;
-    worker.contentType = "text/javascript";
-    worker.body = "self.addEventListener('install', () => self.skipWaiting());"
-                  "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
-                  "self.addEventListener('fetch', e => { if (e.request.mode === 'navigate')"
-                  "  e.respondWith(fetch('" + elsewhere + "', {mode: 'cors'})); });";
-    srv.route("/sw/sw.js", worker);
+    kidwinRouteRedirectingWorker(srv, elsewhere);
     srv.route("/sw/page.html",
               kidwinPage("<script>navigator.serviceWorker.register('/sw/sw.js')"
                          ".then(() => navigator.serviceWorker.ready).then(() => { document.title = 'ready'; },"

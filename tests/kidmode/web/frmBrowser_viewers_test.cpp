@@ -62,13 +62,7 @@ protected:
 
         // The worker answers every page of its scope with a page from a host off the list.
         const QByteArray elsewhere = "http://localhost:" + QByteArray::number(srv.port()) + "/elsewhere.html";
-        HttpResponse worker;
-        worker.contentType = "text/javascript";
-        worker.body = "self.addEventListener('install', () => self.skipWaiting());"
-                      "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
-                      "self.addEventListener('fetch', e => { if (e.request.mode === 'navigate')"
-                      "  e.respondWith(fetch('" + elsewhere + "', {mode: 'cors'})); });";
-        srv.route("/sw/sw.js", worker);
+        kidwinRouteRedirectingWorker(srv, elsewhere);
         for (const char* name : {"page", "kid"}) {
             srv.route("/sw/" + QByteArray(name) + ".html",
                       kidwinPage("<script>navigator.serviceWorker.register('/sw/sw.js?" + QByteArray(name) + "')"

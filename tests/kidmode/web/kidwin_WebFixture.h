@@ -83,6 +83,19 @@ inline void kidwinDropFromOutside(QWebEngineView* view)
 
 // A page whose whole surface is a drop zone: window.drops lists the drag events it saw, a drop
 // as "drop:<files>:<text>".
+// A service worker at /sw/sw.js whose scope's pages are all answered with elsewhere, a page
+// from a host off the list.
+inline void kidwinRouteRedirectingWorker(LocalHttpServer& srv, const QByteArray& elsewhere)
+{
+    HttpResponse worker;
+    worker.contentType = "text/javascript";
+    worker.body = "self.addEventListener('install', () => self.skipWaiting());"
+                  "self.addEventListener('activate', e => e.waitUntil(clients.claim()));"
+                  "self.addEventListener('fetch', e => { if (e.request.mode === 'navigate')"
+                  "  e.respondWith(fetch('" + elsewhere + "', {mode: 'cors'})); });";
+    srv.route("/sw/sw.js", worker);
+}
+
 inline QByteArray kidwinDropZone()
 {
     return "<div id='zone' style='position:fixed;left:0;top:0;width:100%;height:100%'>drop here</div><script>"
