@@ -218,6 +218,7 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    platform::HTMLViewer::prepareRendering();
     startup::wireFloors();
     setUp();
     benchmark::Initialize(&argc, argv);

@@ -112,6 +112,7 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    platform::HTMLViewer::prepareRendering();
     g_data = bench::startInFreshDataFolder();
     platform::hooks().messageBox = [](const QString&, platform::MsgButtons) { return platform::MsgResult::Ok; };
     platform::hooks().keyring = [](platform::KeyringOp, const QString&, QString&) {

@@ -1,3 +1,4 @@
+#include "platform/HTMLViewer.h"
 #include "startup/App.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     // The HTML viewer needs shared GL contexts, set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    platform::HTMLViewer::prepareRendering();
     // Ties the windows to the installed desktop entry (its file name less ".desktop").
     QGuiApplication::setDesktopFileName(QStringLiteral(WIMBLO_APP_ID));
     // Kid Mode hides the main window; the program ends through its own unload routine.

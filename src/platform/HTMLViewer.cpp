@@ -130,6 +130,7 @@ bool HTMLViewerPage::javaScriptPrompt(const QUrl& securityOrigin, const QString&
 
 HTMLViewer::HTMLViewer(QWidget* parent) : QWebEngineView(parent)
 {
+    prepareRendering();
     usePage(QWebEngineProfile::defaultProfile());
 }
 

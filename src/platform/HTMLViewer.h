@@ -72,6 +72,14 @@ public:
     explicit HTMLViewer(QWidget* parent = nullptr);
     ~HTMLViewer() override;
 
+    // Picks how pages are drawn, once, after the application object exists and before the first
+    // page: Qt Quick's software renderer where OpenGL is only a software rasteriser or missing.
+    // The first viewer calls it too.
+    static void prepareRendering();
+    static bool drawsInSoftware();
+    // A GL_RENDERER text naming a rasteriser that runs on the processor.
+    static bool isSoftwareRasteriser(const QByteArray& glRenderer);
+
     void setCancelLoadHandler(CancelLoadHandler h) { m_cancelLoad = std::move(h); }
     void setNewWindowHandler(NewWindowHandler h) { m_newWindow = std::move(h); }
     void setRequestBlocker(RequestBlocker b);

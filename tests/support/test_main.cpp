@@ -1,4 +1,5 @@
 // GoogleTest entry point shared by every test executable: one offscreen QApplication.
+#include "platform/HTMLViewer.h"
 #include "platform/Seams.h"
 #include "startup/Wiring.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    platform::HTMLViewer::prepareRendering();
     // No test reaches the system keyring: it answers as a machine without one. A test that
     // needs one installs its own and puts this back.
     platform::hooks().keyring = noKeyring;

@@ -10,9 +10,12 @@
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
 #include "kidmode/frmPass.h"
+#include "platform/HTMLViewer.h"
 #include "mainwindow/frmMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -398,4 +401,34 @@ TEST_F(KidwinDesktop, PopupAndPasswordWindowStayUsableAboveTheLockedWindow)
     pop->close();
     // Once they go, the locked window is the active one again.
     EXPECT_EQ(settledFault(true), QString());
+}
+
+TEST_F(KidwinDesktop, PagesReachTheScreen)
+{
+    kidwinServer().route("/index.html",
+                         kidwinPage("<style>html,body{background:#0000ff;margin:0;height:100%}</style>", "Kids"),
+                         "kids.test");
+    // A listed site with its picture, as Add Website stores it.
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    const QString picPath = dataFolder() + QStringLiteral("/site.png");
+    ASSERT_TRUE(QDir().mkpath(dataFolder()) && pic.save(picPath));
+    setPref(QStringLiteral("DefaultSiteList"),
+            QStringLiteral("Kids|http://kids.test/index.html|True|True|True|True|True|saved,%1|True*^*").arg(picPath));
+    for (bool kiosk : {true, false}) {
+        enter(kiosk);
+        QWidget* v = kid->HTMLViewer1;
+        auto onScreen = [v] {
+            const QPoint c = v->mapToGlobal(v->rect().center());
+            return QGuiApplication::primaryScreen()->grabWindow(0, c.x(), c.y(), 1, 1).toImage().pixelColor(0, 0);
+        };
+        // The home page first, then a listed site.
+        EXPECT_TRUE(kidwinWaitFor([&] { return onScreen() != QColor(Qt::black); })) << "kiosk " << kiosk;
+        kid->HTMLViewer1->load(QUrl(QStringLiteral("http://kids.test/index.html")));
+        EXPECT_TRUE(kidwinWaitFor([&] { return onScreen() == QColor(Qt::blue); }))
+            << "kiosk " << kiosk << ": " << qPrintable(onScreen().name());
+        screenshot(kiosk ? QStringLiteral("-page-kiosk") : QStringLiteral("-page-plain"));
+        modKidBrowser::FullscreenEnd();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

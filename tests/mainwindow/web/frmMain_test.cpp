@@ -543,6 +543,10 @@ TEST_F(MainwinWindow, CaretBlinkPaintsOnlyTheAddressField)
     qApp->removeEventFilter(&counter);
     EXPECT_GE(counter.watched, 2);   // the caret blinked
     EXPECT_TRUE(counter.others.isEmpty()) << qPrintable(QStringList(counter.others.keys()).join(u','));
+    // Nor is the window composed whole through OpenGL for each blink: this machine draws OpenGL
+    // on the processor, or has none.
+    EXPECT_TRUE(platform::HTMLViewer::drawsInSoftware());
+    EXPECT_EQ(main->windowHandle()->surfaceType(), QSurface::RasterSurface);
     if (qEnvironmentVariableIsSet("KIDWIN_SHOT"))
         main->grab().save(qEnvironmentVariable("KIDWIN_SHOT"));
 }
