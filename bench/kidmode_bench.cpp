@@ -5,7 +5,8 @@
 //     instead of waiting for it. Counters: builds = home pages built per entry.
 //   BM_StayMemory: resident memory of the whole process tree (this process and the engine's
 //     helper processes) with the main window shown on its home page, then during a stay; ratio =
-//     stay / main window, in one run; d_<kind> = stay less main window for each kind of process.
+//     stay / main window, in one run; d_<kind> = stay less main window for each kind of process;
+//     builds = home pages built by the entry.
 // Run: wimblo_kidmode_bench (QT_QPA_PLATFORM=offscreen and the engine flags are set when unset).
 #include "BenchSupport.h"
 
@@ -214,6 +215,7 @@ void BM_StayMemory(benchmark::State& state)
         homePageShown(main->HTMLViewer1);
         settle(4000);
         const TreeRss before = treeRss();
+        g_builds = 0;
         modKidBrowser::FullscreenStart();
         frmBrowser* kid = frmBrowser::existing();
         if (!kid) {
@@ -224,6 +226,7 @@ void BM_StayMemory(benchmark::State& state)
         homePageShown(kid->HTMLViewer1);
         settle(4000);
         const TreeRss during = treeRss();
+        state.counters["builds"] = g_builds;
         leave();
         homePageShown(main->HTMLViewer1);
         state.counters["main_MiB"] = before.total;
