@@ -4,8 +4,9 @@
 //     site list, the Kid Mode window) and the Kid Mode window's 250 ms timer, run at once here
 //     instead of waiting for it. Counters: builds = home pages built per entry.
 //   BM_StayMemory: resident memory of the whole process tree (this process and the engine's
-//     helper processes) with the main window on its home page, then during a stay; ratio =
-//     stay / main window, in one run.
+//     helper processes) with the main window shown on its home page, then during a stay; ratio =
+//     stay / main window, in one run; d_<kind> = stay less main window for each kind of process;
+//     builds = home pages built by the entry.
 // Run: wimblo_kidmode_bench (QT_QPA_PLATFORM=offscreen and the engine flags are set when unset).
 #include "BenchSupport.h"
 
@@ -81,27 +82,53 @@ void storeList(int sites)
     bench::storeSiteList(sites, picturePath);
 }
 
-// Resident memory in KiB of this process and all its descendants.
-double treeRssMiB()
-{
-    const long page = sysconf(_SC_PAGESIZE) / 1024;
+// Resident memory of the process tree in MiB, in all and by kind: this process (the browser
+// side), the engine's zygotes, and the processes they fork (renderers). BENCH_TREE=1 lists
+// every process.
+struct TreeRss {
     double total = 0;
-    for (const auto& [pid, fields] : bench::processTree()) {
+    double browser = 0;
+    double zygotes = 0;
+    double renderers = 0;
+    double other = 0;
+};
+
+TreeRss treeRss()
+{
+    const double page = double(sysconf(_SC_PAGESIZE)) / 1024.0 / 1024.0;
+    const int self = int(getpid());
+    const auto tree = bench::processTree();
+    auto isZygote = [](int pid) {
+        QFile c(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return c.open(QIODevice::ReadOnly) && c.readAll().contains("--type=zygote");
+    };
+    TreeRss r;
+    for (const auto& [pid, fields] : tree) {
         QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
         if (!statm.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> m = statm.readAll().split(' ');
-        const long kib = m.size() > 1 ? m.at(1).toLong() * page : 0;
-        total += double(kib);
-        if (qEnvironmentVariableIsSet("BENCH_TREE")) {
-            QFile c(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            c.open(QIODevice::ReadOnly);
-            QByteArray cmd = c.readAll().replace('\0', ' ');
-            const qsizetype t = cmd.indexOf("--type=");
-            fprintf(stderr, "  %d %s %.1f MiB\n", pid, t >= 0 ? cmd.mid(t, 20).constData() : "main", double(kib) / 1024.0);
+        const double mib = m.size() > 1 ? double(m.at(1).toLong()) * page : 0;
+        const int parent = fields.at(1).toInt();
+        // A renderer forked by a zygote keeps the zygote's command line: tell them by parent.
+        const char* kind = "other";
+        double* slot = &r.other;
+        if (pid == self) {
+            kind = "browser";
+            slot = &r.browser;
+        } else if (parent == self && isZygote(pid)) {
+            kind = "zygote";
+            slot = &r.zygotes;
+        } else if (isZygote(parent)) {
+            kind = "renderer";
+            slot = &r.renderers;
         }
+        *slot += mib;
+        r.total += mib;
+        if (qEnvironmentVariableIsSet("BENCH_TREE"))
+            fprintf(stderr, "  %d %-8s %.1f MiB\n", pid, kind, mib);
     }
-    return total / 1024.0;
+    return r;
 }
 
 // Waits until the viewer has finished the generated home page and is still for a while.
@@ -122,7 +149,8 @@ void setUp()
     makePictures(1000);
     storeList(15);
     // Every home page build refreshes the title through this hook first: count the builds.
-    frmMain::instance();
+    // The main window is on screen, as the splash leaves it.
+    frmMain::instance()->show();
     auto title = modKidBrowser::setCaptionHook;
     modKidBrowser::setCaptionHook = [title] {
         ++g_builds;
@@ -186,7 +214,8 @@ void BM_StayMemory(benchmark::State& state)
         modKidBrowser::MakeHomePage(main->HTMLViewer1);
         homePageShown(main->HTMLViewer1);
         settle(4000);
-        const double before = treeRssMiB();
+        const TreeRss before = treeRss();
+        g_builds = 0;
         modKidBrowser::FullscreenStart();
         frmBrowser* kid = frmBrowser::existing();
         if (!kid) {
@@ -196,12 +225,18 @@ void BM_StayMemory(benchmark::State& state)
         waitFor([&] { return !kid->Timer1->isActive(); });
         homePageShown(kid->HTMLViewer1);
         settle(4000);
-        const double during = treeRssMiB();
+        const TreeRss during = treeRss();
+        state.counters["builds"] = g_builds;
         leave();
         homePageShown(main->HTMLViewer1);
-        state.counters["main_MiB"] = before;
-        state.counters["stay_MiB"] = during;
-        state.counters["ratio"] = during / before;
+        state.counters["main_MiB"] = before.total;
+        state.counters["stay_MiB"] = during.total;
+        state.counters["ratio"] = during.total / before.total;
+        // Stay less main window, by kind of process.
+        state.counters["d_browser"] = during.browser - before.browser;
+        state.counters["d_renderers"] = during.renderers - before.renderers;
+        state.counters["d_zygotes"] = during.zygotes - before.zygotes;
+        state.counters["d_other"] = during.other - before.other;
     }
 }
 BENCHMARK(BM_StayMemory)->Unit(benchmark::kSecond)->Iterations(1);
