@@ -29,7 +29,8 @@ void HTMLViewer::prepareRendering()
         return;
     s_prepared = true;
     // Someone's own choice of scene graph wins.
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE")) {
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE")
+        || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
         s_software = qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QMLSCENE_DEVICE")) == u"software";
         return;
     }
