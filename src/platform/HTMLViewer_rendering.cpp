@@ -38,7 +38,7 @@ void HTMLViewer::prepareRendering()
     // flush, so a caret blinking in the address field redraws the entire window. On a graphics
     // card that is cheap; on a software rasteriser (or with no OpenGL at all) it costs a share of
     // a core, while pages drawn by Qt Quick's software renderer let a flush cover only what
-    // changed. The engine itself composes pages in software there anyway.
+    // changed. There is no graphics card for the engine to lose there.
     bool software = true;
     QOffscreenSurface surface;
     surface.create();
