@@ -1,9 +1,9 @@
 // Idle cost of the opened main window: the CPU time of the whole process tree (this process and
 // the engine's helper processes) over a stretch of idle time, with the caret left blinking in
 // the address field, and with the focus in the page for comparison.
-// Meant for a real display, where the window is composed with OpenGL (software OpenGL on a
-// machine without a graphics card), e.g.:
+// Meant for a real display (software OpenGL on a machine without a graphics card), e.g.:
 //   Xvfb :87 -screen 0 1920x1080x24 & DISPLAY=:87 QT_QPA_PLATFORM=xcb wimblo_mainwindow_bench
+// QT_QUICK_BACKEND=rhi measures the window composed whole through OpenGL for comparison.
 // IDLE_SECONDS sets the stretch (default 30).
 #include "BenchSupport.h"
 
