@@ -1,4 +1,5 @@
 // Minutes spent, the kiosk lock and its status codes, and the exit-password window.
+#include "localization/lang_EveryLanguage.h"
 #include "kidwin_Fixture.h"
 
 #include "kidmode/ExitPassword.h"
@@ -131,12 +132,7 @@ TEST_F(KidwinPassWindow, CancelClosesAndTheNextOneIsFresh)
 
 TEST_F(KidwinPassWindow, TranslatedTextsFitInEveryPackagedLanguage)
 {
-    const QStringList languages = modLanguages::ListLangs();
-    ASSERT_GE(languages.size(), 4);
-    for (const QString& language : languages) {
-        SCOPED_TRACE(language.toStdString());
-        modLanguages::aLangData.clear();
-        modLanguages::LoadLang(language);
+    inEveryPackagedLanguage([&](const QString&) {
         frmPass* w = frmPass::instance();
         EXPECT_EQ(w->windowTitle(), modLanguages::getCaption(QStringLiteral("FRMPASS_CAPTION")));
         for (QWidget* c : {static_cast<QWidget*>(w->StaticText1), static_cast<QWidget*>(w->cmdOK),
@@ -149,6 +145,6 @@ TEST_F(KidwinPassWindow, TranslatedTextsFitInEveryPackagedLanguage)
         }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    });
     modLanguages::aLangData.clear();
 }

@@ -1,5 +1,6 @@
 // The packaged language files carry every menu and toolbar item of the main window in every
 // packaged language, and no two entries a user picks among share an access key.
+#include "localization/lang_EveryLanguage.h"
 #include "support/TempDataHome.h"
 
 #include "localization/modLanguages.h"
@@ -63,12 +64,7 @@ protected:
 
 TEST_F(MenusTranslation, EveryPackagedLanguageNamesEveryItem)
 {
-    const QStringList languages = modLanguages::ListLangs();
-    ASSERT_GE(languages.size(), 4);
-    for (const QString& language : languages) {
-        SCOPED_TRACE(language.toStdString());
-        modLanguages::aLangData.clear();
-        modLanguages::LoadLang(language);
+    inEveryPackagedLanguage([&](const QString& language) {
         ASSERT_FALSE(modLanguages::aLangData.isEmpty());
 
         QMainWindow window;
@@ -108,5 +104,5 @@ TEST_F(MenusTranslation, EveryPackagedLanguageNamesEveryItem)
         }
         for (const char* key : {"FRMABOUT_lblVersion", "FRMABOUT_lblOwner", "FRMABOUT_lblWebsite"})
             EXPECT_FALSE(modLanguages::getCaption(QLatin1String(key)).isEmpty()) << key;
-    }
+    });
 }

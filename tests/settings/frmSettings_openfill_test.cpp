@@ -1,5 +1,6 @@
 // Opening the settings window: layout, the fill of every control from the store, and what the
 // fill writes back.
+#include "localization/lang_EveryLanguage.h"
 #include "settings_Fixture.h"
 
 #include "kidmode/ExitPassword.h"
@@ -159,12 +160,7 @@ TEST_F(SettingsTest, OpenWindowComesToTheFrontWithoutRefillAndANewOneFillsAgain)
 
 TEST_F(SettingsTest, EveryTextStaysWholeInEveryPackagedLanguage)
 {
-    const QStringList languages = modLanguages::ListLangs();
-    ASSERT_GE(languages.size(), 4);
-    for (const QString& language : languages) {
-        SCOPED_TRACE(language.toStdString());
-        modLanguages::aLangData.clear();
-        modLanguages::LoadLang(language);
+    inEveryPackagedLanguage([&](const QString&) {
         open();
         for (int tab = 0; tab < w->TabPanel1->count(); ++tab) {
             w->TabPanel1->setCurrentIndex(tab);
@@ -191,5 +187,5 @@ TEST_F(SettingsTest, EveryTextStaysWholeInEveryPackagedLanguage)
             }
         }
         closeWindow();
-    }
+    });
 }

@@ -1,5 +1,6 @@
 // The Kid Mode window and its pop-ups on real WebEngine viewers, pages served by the local
 // server acting as the viewers' proxy: what loads, what is refused, what is logged.
+#include "localization/lang_EveryLanguage.h"
 #include "kidwin_StayFixture.h"
 #include "../kidwin_Fixture.h"
 
@@ -483,12 +484,7 @@ TEST_F(KidwinKidMode, ToolbarCarriesTheFourCommandsTranslated)
 
 TEST_F(KidwinKidMode, PasswordPanelTextsFitInEveryPackagedLanguage)
 {
-    const QStringList languages = modLanguages::ListLangs();
-    ASSERT_GE(languages.size(), 4);
-    for (const QString& language : languages) {
-        SCOPED_TRACE(language.toStdString());
-        modLanguages::aLangData.clear();
-        modLanguages::LoadLang(language);
+    inEveryPackagedLanguage([&](const QString&) {
         modKidBrowser::FullscreenStart();
         kid = frmBrowser::existing();
         ASSERT_TRUE(kid);
@@ -503,7 +499,7 @@ TEST_F(KidwinKidMode, PasswordPanelTextsFitInEveryPackagedLanguage)
         EXPECT_EQ(kid->StaticText1->geometry(), QRect(14, 15, 289, 20));
         modKidBrowser::FullscreenEnd();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    });
     modLanguages::aLangData.clear();
 }
 

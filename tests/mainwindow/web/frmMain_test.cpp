@@ -1,6 +1,7 @@
 // The main window on a real WebEngine viewer, pages served by the local server acting as its
 // proxy: its opening, the address and search fields, the preview of Kid Mode's verdict, the
 // history, pop-ups and the home page's rebuild on resize.
+#include "localization/lang_EveryLanguage.h"
 #include "kidmode/kidwin_Fixture.h"
 #include "kidmode/web/kidwin_WebFixture.h"
 
@@ -200,12 +201,7 @@ TEST_F(MainwinWindow, OpensWithItsControlsTheDefaultSitesAndTitle)
 
 TEST_F(MainwinWindow, OpensTranslatedInEveryPackagedLanguage)
 {
-    const QStringList languages = modLanguages::ListLangs();
-    ASSERT_GE(languages.size(), 4);
-    for (const QString& language : languages) {
-        SCOPED_TRACE(language.toStdString());
-        modLanguages::aLangData.clear();
-        modLanguages::LoadLang(language);
+    inEveryPackagedLanguage([&](const QString&) {
         main = frmMain::instance();
         main->show();
         EXPECT_EQ(main->windowTitle(), modTessaro::rbProgramTitle + QStringLiteral(" | ")
@@ -220,7 +216,7 @@ TEST_F(MainwinWindow, OpensTranslatedInEveryPackagedLanguage)
             EXPECT_LE(w->fontMetrics().horizontalAdvance(text) + frame, w->width()) << text.toStdString();
         }
         delete main.data();
-    }
+    });
     modLanguages::aLangData.clear();
 }
 
