@@ -21,6 +21,16 @@
 
 namespace bench {
 
+// The engine's switches and shared GL contexts, set before the application object exists.
+inline void prepareEngine()
+{
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-background-networking "
+                                              "--disable-component-update");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 inline bool waitFor(const std::function<bool()>& pred, int ms = 60000)
 {
     QDeadlineTimer deadline(ms);

@@ -106,11 +106,7 @@ BENCHMARK(BM_IdleFocusInPage)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-background-networking "
-                                              "--disable-component-update");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    bench::prepareEngine();
     QApplication app(argc, argv);
     platform::HTMLViewer::prepareRendering();
     g_data = bench::startInFreshDataFolder();
