@@ -81,7 +81,7 @@ std::vector<int> pairSites(const std::vector<const SiteEntry*>& a, const std::ve
         // e alone on its side and by one entry on the other: -1 for none, -2 where the two point
         // to different entries.
         auto pointee = [&](const SiteEntry& e, const Groups& mineUrl, const Groups& mineName, const Groups& otherUrl,
-                          const Groups& otherName) {
+                           const Groups& otherName) {
             auto one = [](const Key& key, const Groups& mine, const Groups& other) {
                 const auto o = other.constFind(key);
                 return o != other.cend() && o->size() == 1 && mine.value(key).size() == 1 ? o->front() : -1;
