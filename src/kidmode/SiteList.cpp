@@ -79,6 +79,24 @@ QString editorText(const std::vector<SiteEntry>& entries)
     return text;
 }
 
+namespace {
+
+// The list ended so that what follows starts an entry of its own: a damaged last entry (its
+// "*^*" lost) is closed, never joined to the next one. Readers cut from the left, so the piece
+// after the last cut is what needs closing; one ending in "*^" lost only its last "*".
+QString closed(const QString& text)
+{
+    const QString end = QStringLiteral("*^*");
+    qsizetype cut = 0;
+    for (qsizetype at = text.indexOf(end); at >= 0; at = text.indexOf(end, cut))
+        cut = at + end.size();
+    if (cut == text.size())
+        return text;
+    return text + (QStringView(text).mid(cut).endsWith(QLatin1String("*^")) ? QStringLiteral("*") : end);
+}
+
+} // namespace
+
 bool addWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir, bool parentDirs,
                 bool subDirs, bool subDomains, bool parallelDirs, bool popups)
 {
@@ -88,9 +106,10 @@ bool addWebsite(const QString& name, const QString& url, const QString& pictureP
     const QString added = entry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
     // Read and append in one transaction, so that an add made meanwhile by another copy stays.
     const QString stored = modVaultmere::updatePrefsData(
-        prefKeys::userKey(prefKeys::SiteList), modDefaults::strDefaultWebsites, [&](const QString& current) {
-            const bool none = current.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0;
-            return (none ? QString() : current) + added;
+        prefKeys::userKey(prefKeys::SiteList), modDefaults::strDefaultWebsites, [&](const QString& current) -> QString {
+            if (current.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
+                return added;
+            return closed(current) + added;
         });
     return !stored.isNull();
 }

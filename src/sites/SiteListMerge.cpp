@@ -3,7 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
-#include <deque>
+#include <utility>
 
 namespace sitelist {
 
@@ -15,34 +15,97 @@ QString entryText(const SiteEntry& e)
     return siteList::editorEntry(e);
 }
 
+using Key = std::pair<QString, QString>;
+
+// Which entry of b each entry of a stands for (-1: none; null slots pair with nothing).
 // A site keeps its picture field for life: the editor carries it through unchanged and the Add
-// Website window names every picture file afresh. So the picture field tells which stored entry is which
-// site of the list read before, whatever else was changed (name, address, switches, place, or
-// the whole list emptied to "None" and refilled). The built-in sites' picture fields ("Local,...") may
-// repeat: equal fields pair in list order, an unchanged entry with its unchanged copy first.
-// Returns, for each entry of a, the entry of b it pairs with (-1 for none); null slots pair with
-// nothing.
-std::vector<int> pairBySpec(const std::vector<const SiteEntry*>& a, const std::vector<const SiteEntry*>& b)
+// Website window names every picture file afresh, so entries with different picture fields are
+// never one site. Sites may share one (the built-in sites restored twice, hand-made lists);
+// among those, entries pair in this order:
+// 1. whole entries alike;
+// 2. the same address or the same name, held by one entry on each side, where the other of the
+//    two does not point to another entry;
+// 3. position among those left.
+// Where b holds more entries of a kind than a, which of them a dropped cannot be told: those
+// `keep` marks pair first, so that a site is not lost on a guess (empty: none preferred).
+std::vector<int> pairSites(const std::vector<const SiteEntry*>& a, const std::vector<const SiteEntry*>& b,
+                           const std::vector<bool>& keep)
 {
     std::vector<int> aToB(a.size(), -1);
     std::vector<bool> taken(b.size(), false);
-    for (const bool whole : {true, false}) {
-        auto key = [whole](const SiteEntry& e) { return whole ? entryText(e) : e.pictureSpec; };
-        QHash<QString, std::deque<int>> free;
+    auto link = [&](int i, int j) {
+        aToB[size_t(i)] = j;
+        taken[size_t(j)] = true;
+    };
+    using Groups = QHash<Key, std::vector<int>>;
+    auto freeGroups = [&](auto key, Groups& as, Groups& bs) {
+        as.clear();
+        bs.clear();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] && aToB[i] < 0)
+                as[key(*a[i])].push_back(int(i));
         for (size_t j = 0; j < b.size(); ++j)
             if (b[j] && !taken[j])
-                free[key(*b[j])].push_back(int(j));
+                bs[key(*b[j])].push_back(int(j));
+    };
+    // Pairs the free entries of each kind in order.
+    auto pairInOrder = [&](auto key) {
+        Groups as, bs;
+        freeGroups(key, as, bs);
+        for (auto it = as.cbegin(); it != as.cend(); ++it) {
+            const auto found = bs.constFind(it.key());
+            if (found == bs.cend())
+                continue;
+            const std::vector<int>& ai = *it;
+            std::vector<int> bi = *found;
+            if (bi.size() > ai.size()) {
+                std::stable_partition(bi.begin(), bi.end(), [&](int j) { return keep.empty() || keep[size_t(j)]; });
+                bi.resize(ai.size());
+                std::sort(bi.begin(), bi.end());
+            }
+            for (size_t k = 0; k < std::min(ai.size(), bi.size()); ++k)
+                link(ai[k], bi[k]);
+        }
+    };
+
+    pairInOrder([](const SiteEntry& e) { return Key(entryText(e), QString()); });
+
+    const auto byUrl = [](const SiteEntry& e) { return Key(e.pictureSpec, e.url); };
+    const auto byName = [](const SiteEntry& e) { return Key(e.pictureSpec, e.name); };
+    for (bool paired = true; paired;) {
+        paired = false;
+        Groups aUrl, bUrl, aName, bName;
+        freeGroups(byUrl, aUrl, bUrl);
+        freeGroups(byName, aName, bName);
+        // The entry of the other side that e's address or name points to, where each is held by
+        // e alone on its side and by one entry on the other: -1 for none, -2 where the two point
+        // to different entries.
+        auto pointee = [&](const SiteEntry& e, const Groups& mineUrl, const Groups& mineName, const Groups& otherUrl,
+                           const Groups& otherName) {
+            auto one = [](const Key& key, const Groups& mine, const Groups& other) {
+                const auto o = other.constFind(key);
+                return o != other.cend() && o->size() == 1 && mine.value(key).size() == 1 ? o->front() : -1;
+            };
+            const int byAddress = one(byUrl(e), mineUrl, otherUrl);
+            const int named = one(byName(e), mineName, otherName);
+            if (byAddress >= 0 && named >= 0 && byAddress != named)
+                return -2;
+            return byAddress >= 0 ? byAddress : named;
+        };
+        std::vector<std::pair<int, int>> found;
         for (size_t i = 0; i < a.size(); ++i) {
             if (!a[i] || aToB[i] >= 0)
                 continue;
-            const auto it = free.find(key(*a[i]));
-            if (it == free.end() || it->empty())
-                continue;
-            aToB[i] = it->front();
-            it->pop_front();
-            taken[size_t(aToB[i])] = true;
+            const int j = pointee(*a[i], aUrl, aName, bUrl, bName);
+            if (j >= 0 && pointee(*b[size_t(j)], bUrl, bName, aUrl, aName) == int(i))
+                found.emplace_back(int(i), j);
         }
+        for (const auto& [i, j] : found)
+            link(i, j);
+        paired = !found.empty();
     }
+
+    pairInOrder([](const SiteEntry& e) { return Key(e.pictureSpec, QString()); });
     return aToB;
 }
 
@@ -102,7 +165,12 @@ std::vector<Merged> merge(const SiteSlots& base, const std::vector<Row>& ours, c
     for (size_t t = 0; t < nt; ++t)
         if (theirs[t])
             tp[t] = &*theirs[t];
-    const std::vector<int> theirsBase = pairBySpec(tp, bp);
+    // Where it cannot be told which of equal sites the other side dropped, the ones the editor
+    // kept pair first.
+    std::vector<bool> keptHere(nb, false);
+    for (size_t b = 0; b < nb; ++b)
+        keptHere[b] = baseOurs[b] >= 0;
+    const std::vector<int> theirsBase = pairSites(tp, bp, keptHere);
     std::vector<int> baseTheirs(nb, -1);
     for (size_t t = 0; t < nt; ++t)
         if (theirsBase[t] >= 0)
@@ -117,7 +185,7 @@ std::vector<Merged> merge(const SiteSlots& base, const std::vector<Row>& ours, c
     for (size_t t = 0; t < nt; ++t)
         if (tp[t] && theirsBase[t] < 0)
             theirsNew[t] = tp[t];
-    const std::vector<int> oursTheirs = pairBySpec(oursNew, theirsNew);
+    const std::vector<int> oursTheirs = pairSites(oursNew, theirsNew, {});
     std::vector<bool> theirsPaired(nt, false);
     for (size_t i = 0; i < no; ++i)
         if (oursTheirs[i] >= 0)

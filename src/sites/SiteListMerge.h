@@ -37,6 +37,9 @@ struct Merged {
 // - sites added on either side are kept;
 // - when the editor reordered the sites both sides kept, its order holds, else the stored one;
 //   a site only one side has goes after its neighbour on that side.
+// This holds also where sites share a picture field: the stored entries are told apart by what
+// else they hold, and where it cannot be told which of alike sites the other side removed, a
+// site the editor kept stays.
 // Damaged slots are no sites: they are dropped.
 std::vector<Merged> merge(const SiteSlots& base, const std::vector<Row>& ours, const SiteSlots& theirs);
 

@@ -278,6 +278,59 @@ TEST_F(AddSite, OkSavesThePictureAddsTheSiteAndCloses)
     EXPECT_EQ(frmAdd::existing(), nullptr);
 }
 
+// A stored list whose last entry lost its end: the new site is an entry of its own after it, and
+// the damaged entry is closed and otherwise left as it was.
+TEST_F(AddSite, OkAddsAWholeEntryAfterADamagedLastEntry)
+{
+    const QString kept = QStringLiteral("Kept|http://kept.test/|True|True|True|True|True|Local,Crayola|False*^*");
+    const QString nine = QStringLiteral("Tail|http://tail.test/|True|True|True|True|True|Local,Disney|True");
+    const struct {
+        QString tail;
+        QString closing;
+        QStringList sites;   // the names loaded, slot by slot; empty: a damaged entry
+    } cases[] = {
+        {QStringLiteral("Broken|http://broken.test/"), QStringLiteral("*^*"), {"Kept", "", "New site"}},
+        {nine, QStringLiteral("*^*"), {"Kept", "Tail", "New site"}},
+        {nine + QStringLiteral("*^"), QStringLiteral("*"), {"Kept", "Tail", "New site"}},
+        // Ends in "*^*", yet read from the left it leaves "^*" unclosed.
+        {QStringLiteral("Broken|http://broken.test/*^*^*"), QStringLiteral("*^*"), {"Kept", "", "", "New site"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.tail));
+        setPref(QStringLiteral("DefaultSiteList"), kept + c.tail);
+        frmAdd* w = open();
+        w->txtName->setText(QStringLiteral("New site"));
+        w->txtURL->setText(QStringLiteral("http://new.test/"));
+        w->pThumb = picture(50, 50);
+        w->cmdOK->click();
+        EXPECT_TRUE(seams->messages.isEmpty()) << qPrintable(seams->messages.join(u';'));
+        EXPECT_EQ(frmAdd::existing(), nullptr);
+
+        const QString stored = siteList();
+        ASSERT_TRUE(stored.startsWith(kept + c.tail + c.closing)) << qPrintable(stored);
+        const qsizetype before = kept.size() + c.tail.size() + c.closing.size();
+        const QStringList added = stored.mid(before).split(QStringLiteral("*^*"));
+        ASSERT_EQ(added.size(), 2) << qPrintable(stored);
+        EXPECT_EQ(added[1], QString());
+        const QStringList fields = added[0].split(u'|');
+        ASSERT_EQ(fields.size(), 9) << qPrintable(added[0]);
+        EXPECT_EQ(fields[0], QStringLiteral("New site"));
+        EXPECT_EQ(fields[1], QStringLiteral("http://new.test/"));
+
+        // The list as loaded again after OK.
+        QStringList loaded;
+        for (const auto& site : modKidBrowser::aClsWebsites)
+            loaded << (site ? site->Name : QString());
+        EXPECT_EQ(loaded, c.sites);
+        ASSERT_FALSE(modKidBrowser::aClsWebsites.empty());
+        const auto& last = modKidBrowser::aClsWebsites.back();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->URL, QStringLiteral("http://new.test/"));
+        EXPECT_EQ(last->Screenshot().size(), QSize(200, 200));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(AddSite, OkWorksInADataFolderWhosePathHoldsCommas)
 {
     // Everything under a data home such as "/home/ann/Kids, shared": the store too.

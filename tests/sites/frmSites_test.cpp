@@ -365,6 +365,67 @@ TEST_F(SitesEditor, ApplyMergesItsChangesIntoTheListStoredMeanwhile)
     }
 }
 
+// Sites that share a picture field (the built-in sites restored twice, hand-made lists) are told
+// apart by what else they hold: each change of either side lands on the site it was made on.
+TEST_F(SitesEditor, ApplyTellsApartSitesThatShareAPicture)
+{
+    auto site = [](const char* name, const char* url, const char* picture, bool subDomains = true) {
+        return QStringLiteral("%1|%2|True|True|True|True|%3|Local,%4|True|*^*")
+            .arg(QLatin1String(name), QLatin1String(url), subDomains ? QStringLiteral("True") : QStringLiteral("False"),
+                 QLatin1String(picture));
+    };
+    const QString x = site("Disney", "http://disney.test/", "Disney");
+    const QString y = site("Disney Junior", "http://junior.test/", "Disney");
+    const QString z = site("Crayola", "http://crayola.test/", "Crayola");
+    const QString yMoved = site("Disney Junior", "http://junior-new.test/", "Disney");
+    const QString juniorTv = site("Junior TV", "http://junior.test/", "Disney");
+    const QString disneyChannel = site("Disney Channel", "http://disney.test/", "Disney");
+
+    using Here = std::function<void(frmSites*)>;
+    auto cell = [](int r, int c, const char* text) {
+        return [=](frmSites* w) { w->lstWebsites->topLevelItem(r)->setText(c, QString::fromUtf8(text)); };
+    };
+    auto removeRow = [](int r) { return [=](frmSites* w) { delete w->lstWebsites->topLevelItem(r); }; };
+    struct Case {
+        const char* what;
+        QString base;        // stored when the editor opens
+        QString elsewhere;   // stored by the other copy after the editor opened
+        Here here;           // done in the editor before Apply
+        QString expected;
+    };
+    const Case cases[] = {
+        {"removed here, the other removed elsewhere and the address of the one left changed", x + y + z,
+         yMoved + z, removeRow(0), yMoved + z},
+        {"sub-domains off here on the site whose address changed elsewhere", x + y + z, yMoved + z, cell(1, 6, "False"),
+         site("Disney Junior", "http://junior-new.test/", "Disney", false) + z},
+        {"address changed here on the site removed elsewhere", x + y + z, yMoved + z,
+         cell(0, 1, "http://disney-kids.test/"), yMoved + z},
+        {"both renamed elsewhere and their order swapped, one removed here", x + y + z, juniorTv + disneyChannel + z,
+         removeRow(0), juniorTv + z},
+        {"both renamed and swapped elsewhere, sub-domains off here", x + y + z, juniorTv + disneyChannel + z,
+         cell(1, 6, "False"), site("Junior TV", "http://junior.test/", "Disney", false) + disneyChannel + z},
+        {"removed here; elsewhere the other took the removed one's address: the stored site stays", x + y + z,
+         site("Disney Junior", "http://disney.test/", "Disney") + z, removeRow(0),
+         site("Disney Junior", "http://disney.test/", "Disney") + z},
+        {"two equal sites: the first removed on both sides, the second's address changed elsewhere", x + x + z,
+         site("Disney", "http://disney-new.test/", "Disney") + z, removeRow(0),
+         site("Disney", "http://disney-new.test/", "Disney") + z},
+        {"two equal sites, one removed on either side: which one cannot be told, so one stays", x + x + z, x + z,
+         removeRow(0), x + z},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setPref(QStringLiteral("DefaultSiteList"), c.base);
+        frmSites* w = open();
+        setPref(QStringLiteral("DefaultSiteList"), c.elsewhere);
+        c.here(w);
+        w->cmdOK_Action();
+        EXPECT_EQ(siteList(), c.expected);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(SitesEditor, ChangesStoredElsewhereShowWhenTheEditorIsUsedAgainWithItsOwnEdits)
 {
     setPref(QStringLiteral("DefaultSiteList"), kA + kB + kC);
