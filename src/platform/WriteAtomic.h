@@ -15,4 +15,8 @@ bool writeAtomic(const QString& path, const QByteArray& bytes);
 // (for folders the program makes for itself inside the data folder).
 bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes);
 
+// Removes from folder (not its subfolders) the temporary files of writes that never ended (the
+// program killed mid-write); a file that a write still holds, and every other name, stay.
+void removeLeftoverTempFiles(const QString& folder);
+
 } // namespace platform
