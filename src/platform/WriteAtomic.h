@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// Replaces path with bytes in one step. Every step (write, sync, rename) is checked; on any
-// failure the temporary file is dropped, the old file stays as it was and the answer is false.
+// Replaces path with bytes in one step. Every step (write, sync, rename, then the folder's sync)
+// is checked; on a failure before the rename the temporary file is dropped, the old file stays as
+// it was and the answer is false.
 // The name itself is replaced: a symbolic link (or hard link) at path is replaced by the new
 // file, never written through. A folder at path is refused.
 bool writeAtomic(const QString& path, const QByteArray& bytes);
