@@ -209,7 +209,7 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
     const QString folder = modUsefulFunctions::getProgramFolder();
     if (folder.isEmpty())
         return;
-    const QString field = capped(oneField(text));
+    const QString field = oneField(capped(text));
     const QString line = modUsefulFunctions::sqlDateTime(modUsefulFunctions::Now()) + QLatin1Char('\t') + kind
         + QLatin1Char('\t') + field + QLatin1Char('\n');
     appendLine(folder, line.toUtf8(), status || allowed ? QString() : kind + QLatin1Char('\t') + field);
