@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,24 @@ public:
 private:
     int m_fd;
 };
+
+// A temporary file is "<name>.<13 of 0-9 a-z>.tmp": the random part has a fixed width, so the
+// start-up clean-up tells the writer's files from the user's.
+constexpr int randomWidth = 13;
+
+bool isTempName(const char* name)
+{
+    const QByteArray n(name);
+    const qsizetype dot = n.size() - 4 - randomWidth - 1;
+    if (dot < 1 || !n.endsWith(".tmp") || n.at(dot) != '.')
+        return false;
+    for (qsizetype i = dot + 1; i < dot + 1 + randomWidth; ++i) {
+        const char c = n.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
@@ -75,7 +95,8 @@ bool replaceIn(int dirFd, const QByteArray& name, const QByteArray& bytes)
     QByteArray temp;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temp = name + '.' + random.rightJustified(randomWidth, '0') + ".tmp";
         raw = ::openat(dirFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST)
             return false;
@@ -83,14 +104,20 @@ bool replaceIn(int dirFd, const QByteArray& name, const QByteArray& bytes)
     if (raw < 0)
         return false;
     Fd fd(raw);
+    // Held until the rename: another copy of the program starting meanwhile leaves the file alone.
+    ::flock(fd.get(), LOCK_EX);
     // Every step is checked before the rename: a short file never takes the old one's place.
     const bool written = writeAll(fd.get(), bytes) && (!keepMode || ::fchmod(fd.get(), mode) == 0)
-        && ::fsync(fd.get()) == 0 && fd.close();
+        && ::fsync(fd.get()) == 0;
     if (!written || ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
         ::unlinkat(dirFd, temp.constData(), 0);
         return false;
     }
-    return true;
+    // The new name reaches the disk as well: after a power cut the old file does not come back.
+    // (EINVAL: a file system that has nothing to sync for a folder.)
+    if (::fsync(dirFd) != 0 && errno != EINVAL)
+        return false;
+    return fd.close();
 }
 
 bool writeIn(const QString& path, const QByteArray& bytes, bool realFolderOnly)
@@ -116,6 +143,32 @@ bool writeAtomic(const QString& path, const QByteArray& bytes)
 bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes)
 {
     return writeIn(path, bytes, true);
+}
+
+void removeLeftoverTempFiles(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTempName(entry->d_name))
+            continue;
+        // Only a plain file that no write holds: a link, a folder or a file in use stays.
+        const Fd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir); // closes dirFd too
 }
 
 } // namespace platform

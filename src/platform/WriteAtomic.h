@@ -6,13 +6,18 @@
 
 namespace platform {
 
-// Replaces path with bytes in one step. Every step (write, sync, rename) is checked; on any
-// failure the temporary file is dropped, the old file stays as it was and the answer is false.
+// Replaces path with bytes in one step. Every step (write, sync, rename, then the folder's sync)
+// is checked; on a failure before the rename the temporary file is dropped, the old file stays as
+// it was and the answer is false.
 // The name itself is replaced: a symbolic link (or hard link) at path is replaced by the new
 // file, never written through. A folder at path is refused.
 bool writeAtomic(const QString& path, const QByteArray& bytes);
 // The same, and only when the folder holding path is a real folder, not a symbolic link to one
 // (for folders the program makes for itself inside the data folder).
 bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes);
+
+// Removes from folder (not its subfolders) the temporary files of writes that never ended (the
+// program killed mid-write); a file that a write still holds, and every other name, stay.
+void removeLeftoverTempFiles(const QString& folder);
 
 } // namespace platform

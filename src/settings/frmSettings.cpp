@@ -891,6 +891,8 @@ void frmSettings::cmdDeleteLog_Action()
     if (!info.exists() && !info.isSymLink())
         return;
     QFile::remove(path);
+    // The older copy the log keeps once it grows large goes with it.
+    QFile::remove(path + QStringLiteral(".1"));
     const QFileInfo after(path);
     if (after.exists() || after.isSymLink())
         platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_LOGERROR")), platform::MsgButtons::Ok, this);

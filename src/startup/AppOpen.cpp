@@ -9,6 +9,7 @@
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
+#include "platform/WriteAtomic.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,6 +22,8 @@ void modTessaro::eventAppOpen()
     QCoreApplication::setApplicationName(modTessaro::rbProgName);
     modProgramSpecific::doInitProgram();
     modVaultmere::setDBPaths();
+    // Writes cut short by a crash or a kill leave their temporary files beside the data files.
+    platform::removeLeftoverTempFiles(modUsefulFunctions::getProgramFolder());
     // Before the database is created, so that its failure message has a text.
     modLanguages::setMessages();
     if (modVaultmere::prefsPath.isEmpty() || !QFileInfo::exists(modVaultmere::prefsPath))

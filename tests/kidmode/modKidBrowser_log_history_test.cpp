@@ -2,8 +2,12 @@
 #include "engine_Fixture.h"
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace modKidBrowser;
 
@@ -18,6 +22,12 @@ protected:
         if (!l.isEmpty() && l.last().isEmpty())
             l.removeLast();
         return l;
+    }
+    // Permission bits of the file at path itself, never of a link's target.
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
     }
 };
 
@@ -109,6 +119,132 @@ TEST_F(LogTest, OnlyItsOwnerCanReadIt)
     writeLog(QStringLiteral("http://b.example.com/"), true, QString(), false, false);
     EXPECT_EQ(QFile::permissions(path) & anyOwner, ownerOnly);
     EXPECT_EQ(lines().size(), 2);
+}
+
+TEST_F(LogTest, AnAddressIsCutAfterTwoThousandCharacters)
+{
+    setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+    setPref(QStringLiteral("chkLogBad"), QStringLiteral("True"));
+    const QString head = QStringLiteral("http://frames.example.com/?q=");
+    const QString huge = head + QString(200000 - head.size(), QLatin1Char('x'));
+    const QString exact = head + QString(2000 - head.size(), QLatin1Char('y'));
+    // A character outside the basic plane straddling the cut is not split in half.
+    const QString straddling = head + QString(1999 - head.size(), QLatin1Char('z')) + QStringLiteral("\U0001F600") + QStringLiteral("tail");
+    writeLog(huge, false, QStringLiteral("Not Listed"), false, false);
+    writeLog(huge, true, QString(), false, false);
+    writeLog(exact, true, QString(), false, false);
+    writeLog(straddling, true, QString(), false, false);
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), 4);
+    for (const QString& line : l)
+        EXPECT_LE(line.size(), 2100);
+    EXPECT_EQ(l[0].section(QLatin1Char('\t'), 2), huge.left(2000) + QStringLiteral("..."));
+    EXPECT_EQ(l[1].section(QLatin1Char('\t'), 2), huge.left(2000) + QStringLiteral("..."));
+    EXPECT_EQ(l[2].section(QLatin1Char('\t'), 2), exact);
+    EXPECT_EQ(l[3].section(QLatin1Char('\t'), 2), straddling.left(1999) + QStringLiteral("..."));
+}
+
+TEST_F(LogTest, TheSameRefusalWithinASecondIsWrittenOnce)
+{
+    setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+    setPref(QStringLiteral("chkLogBad"), QStringLiteral("True"));
+    const QString a = QStringLiteral("http://a.example.com/frame");
+    const QString b = QStringLiteral("http://b.example.com/frame");
+    for (int i = 0; i < 100; ++i) {
+        writeLog(a, false, QStringLiteral("Not Listed"), false, false);
+        writeLog(b, false, QStringLiteral("Not Listed"), false, false);   // interleaved: each its own
+        writeLog(a, false, QStringLiteral("Page Change"), false, false);  // another reason: another refusal
+    }
+    for (int i = 0; i < 3; ++i)
+        writeLog(QStringLiteral("http://a.example.com/"), true, QString(), false, false);
+    QStringList got;
+    for (const QString& line : lines())
+        got << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(got, QStringList({"Blocked - Not Listed\thttp://a.example.com/frame",
+                                "Blocked - Not Listed\thttp://b.example.com/frame",
+                                "Blocked - Page Change\thttp://a.example.com/frame",
+                                "Allowed\thttp://a.example.com/", "Allowed\thttp://a.example.com/",
+                                "Allowed\thttp://a.example.com/"}));
+
+    // A log begun afresh (deleted by the parent) takes the next refusal at once.
+    ASSERT_TRUE(QFile::remove(dataFolder() + QStringLiteral("/log.txt")));
+    writeLog(a, false, QStringLiteral("Not Listed"), false, false);
+    EXPECT_EQ(lines().size(), 1);
+    // A second later the same refusal is written again.
+    QThread::msleep(1050);
+    writeLog(a, false, QStringLiteral("Not Listed"), false, false);
+    writeLog(a, false, QStringLiteral("Not Listed"), false, false);
+    EXPECT_EQ(lines().size(), 2);
+}
+
+TEST_F(LogTest, PastTenMebibytesTheLogMovesToOneOlderCopy)
+{
+    constexpr qint64 bound = qint64(10) * 1024 * 1024;
+    const QString log = dataFolder() + QStringLiteral("/log.txt");
+    const QString older = log + QStringLiteral(".1");
+    const QString precious = writeDataFile(QStringLiteral("elsewhere/precious.txt"), "the user's own file");
+    setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+    const QByteArray full(bound, 'o');
+
+    // Below the bound the line is appended.
+    writeDataFile(QStringLiteral("log.txt"), full.left(bound - 4096));
+    writeLog(QStringLiteral("http://a.example.com/"), true, QString(), false, false);
+    EXPECT_GT(QFileInfo(log).size(), bound - 4096);
+    EXPECT_FALSE(QFileInfo::exists(older));
+
+    // Past it the log becomes log.txt.1, replacing an older copy, and a link planted there is
+    // replaced by name, never written through.
+    writeDataFile(QStringLiteral("log.txt"), full);
+    ASSERT_TRUE(QFile::link(precious, older));
+    writeLog(QStringLiteral("http://b.example.com/"), true, QString(), false, false);
+    EXPECT_FALSE(QFileInfo(older).isSymLink());
+    EXPECT_EQ(QFileInfo(older).size(), bound);
+    QFile p(precious);
+    ASSERT_TRUE(p.open(QIODevice::ReadOnly));
+    EXPECT_EQ(p.readAll(), QByteArray("the user's own file"));
+    QStringList l = lines();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_TRUE(l[0].endsWith(QStringLiteral("\tAllowed\thttp://b.example.com/")));
+    EXPECT_EQ(modeOf(log), mode_t(0600));
+
+    // The next line joins the new log; a second rotation replaces the older copy.
+    writeLog(QStringLiteral("http://c.example.com/"), true, QString(), false, false);
+    EXPECT_EQ(lines().size(), 2);
+    writeDataFile(QStringLiteral("log.txt"), full + "again\n");
+    writeLog(QStringLiteral("http://d.example.com/"), true, QString(), false, false);
+    EXPECT_EQ(QFileInfo(older).size(), bound + 6);
+    EXPECT_EQ(lines().size(), 1);
+}
+
+TEST_F(LogTest, ALinkAtTheLogIsReplacedNeverWrittenThrough)
+{
+    const QString log = dataFolder() + QStringLiteral("/log.txt");
+    const QString precious = writeDataFile(QStringLiteral("elsewhere/precious.txt"), "the user's own file\n");
+    const QString missing = dataFolder() + QStringLiteral("/elsewhere/not-there.txt");
+    ASSERT_EQ(::chmod(QFile::encodeName(precious).constData(), 0644), 0);
+    setPref(QStringLiteral("chkLogGood"), QStringLiteral("True"));
+    struct Row {
+        const char* planted;
+        std::function<bool()> plant;
+    } rows[] = {
+        {"symbolic link to a file", [&] { return QFile::link(precious, log); }},
+        {"symbolic link to a file not there yet", [&] { return QFile::link(missing, log); }},
+        {"hard link to a file", [&] { return ::link(QFile::encodeName(precious), QFile::encodeName(log)) == 0; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.planted);
+        QFile::remove(log);
+        ASSERT_TRUE(r.plant());
+        writeLog(QStringLiteral("http://a.example.com/"), true, QString(), false, false);
+        EXPECT_FALSE(QFileInfo(log).isSymLink());
+        EXPECT_EQ(lines().size(), 1);
+        EXPECT_EQ(modeOf(log), mode_t(0600));
+        QFile p(precious);
+        ASSERT_TRUE(p.open(QIODevice::ReadOnly));
+        EXPECT_EQ(p.readAll(), QByteArray("the user's own file\n"));
+        EXPECT_EQ(modeOf(precious), mode_t(0644));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
 }
 
 // ------------------------------------------------------------------ history

@@ -335,8 +335,10 @@ TEST_F(SettingsTest, ClearLogSaysWhatHappened)
     EXPECT_TRUE(seams->messages.isEmpty());
 
     ASSERT_FALSE(writeDataFile("log.txt", "line\n").isEmpty());
+    ASSERT_FALSE(writeDataFile("log.txt.1", "older line\n").isEmpty());
     w->cmdDeleteLog->click();
     EXPECT_FALSE(QFile::exists(log));
+    EXPECT_FALSE(QFile::exists(log + ".1"));
     EXPECT_EQ(seams->messages, QStringList{"Deleted log file " + QFileInfo(log).absoluteFilePath()});
 }
 

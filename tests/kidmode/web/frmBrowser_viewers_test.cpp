@@ -165,11 +165,13 @@ TEST_F(KidwinViewers, PopupsOpenAtOnceAreBoundedAndGoWhenClosed)
         QStringLiteral("for (let i = 0; i < %1; ++i) window.open('http://pops.test/popup.html?' + i)").arg(tries));
     const QString refusal = QStringLiteral("Blocked - ") + modLanguages::getCaption(QStringLiteral("MSG_RULE06"))
         + QLatin1Char('\t') + kPops;
-    ASSERT_TRUE(kidwinWaitFor([&] { return logLines().count(refusal) == 2; })) << qPrintable(logLines().join(u'\n'));
+    ASSERT_TRUE(kidwinWaitFor([&] { return seams->beeps == 2; }));
     ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().size() == frmNewBrowser::kMaxOpen; }));
     kidwinSettle();
     EXPECT_EQ(frmNewBrowser::openWindows().size(), frmNewBrowser::kMaxOpen);
     EXPECT_EQ(seams->beeps, 2);
+    // Both refusals come within a second: the log holds one line for them.
+    EXPECT_EQ(logLines().count(refusal), 1) << qPrintable(logLines().join(u'\n'));
 
     // Closed pop-ups take their viewers and pages along.
     QList<QPointer<QObject>> parts;
