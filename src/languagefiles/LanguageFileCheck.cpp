@@ -2,6 +2,7 @@
 
 #include "localization/LanguageFileText.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -13,18 +14,6 @@ namespace {
 
 const QString kHelpOpen = QStringLiteral("<APP_HELP_HTML>");
 const QString kHelpClose = QStringLiteral("</APP_HELP_HTML>");
-
-// The language loader's name rule: first "*" dropped, the part before "-", trimmed.
-QString englishPart(QString name)
-{
-    const qsizetype star = name.indexOf(u'*');
-    if (star >= 0)
-        name.remove(star, 1);
-    const qsizetype dash = name.indexOf(u'-');
-    if (dash >= 0)
-        name.truncate(dash);
-    return name.trimmed();
-}
 
 bool isKeyChar(QChar c)
 {
@@ -79,6 +68,17 @@ QSet<QString> itemKeys(const QString& items)
     return keys;
 }
 
+// Every text a group gives the loaders: its caption lines and its help item.
+QSet<QString> textKeys(const QString& items)
+{
+    QSet<QString> keys = itemKeys(items);
+    bool hasHelp = false;
+    withoutHelpItem(items, &hasHelp);
+    if (hasHelp)
+        keys.insert(QStringLiteral("APP_HELP_HTML"));
+    return keys;
+}
+
 struct Group {
     QString name;
     QString items;
@@ -88,11 +88,34 @@ QList<Group> groupsOf(const QString& text)
 {
     QList<Group> groups;
     scanGroups(text, [&groups](const QString& g) {
-        groups.append({groupName(g).trimmed(), groupItems(g)});
+        groups.append({groupName(g), groupItems(g)});
         return false;
     });
     return groups;
 }
+
+// What the loader of this kind of file finds a group by: the help builder by the whole name,
+// the language loader by the name's English part.
+QString lookupName(LanguageFileKind kind, const QString& groupName)
+{
+    const QString name = kind == LanguageFileKind::Help ? groupName : englishPart(groupName, false);
+    return name.toCaseFolded();
+}
+
+// The group each name finds, as the loader takes it: the first one.
+QHash<QString, const Group*> groupsByLookup(LanguageFileKind kind, const QList<Group>& groups)
+{
+    QHash<QString, const Group*> byName;
+    for (const Group& g : groups) {
+        const QString name = lookupName(kind, g.name);
+        if (!byName.contains(name))
+            byName.insert(name, &g);
+    }
+    return byName;
+}
+
+// Share of a group's texts that its replacement must keep, in per cent.
+constexpr qsizetype kKeptPercent = 90;
 
 QSet<QString> allKeys(const QList<Group>& groups)
 {
@@ -109,12 +132,20 @@ bool isFitReplacement(LanguageFileKind kind, const QString& fresh, const QString
 {
     const QList<Group> groups = groupsOf(fresh);
 
-    // No language of the current file may go.
-    QSet<QString> names;
-    for (const Group& g : groups)
-        names.insert(g.name.toCaseFolded());
-    for (const Group& g : groupsOf(current)) {
-        if (!g.name.isEmpty() && !names.contains(g.name.toCaseFolded()))
+    // Every language of the current file stays, found as its loader finds it, and keeps nearly
+    // every text it gives now: a reply that empties a language is no update of it.
+    const QHash<QString, const Group*> freshByName = groupsByLookup(kind, groups);
+    const QList<Group> currentGroups = groupsOf(current);
+    const QHash<QString, const Group*> currentByName = groupsByLookup(kind, currentGroups);
+    for (auto it = currentByName.cbegin(); it != currentByName.cend(); ++it) {
+        if (it.key().trimmed().isEmpty())
+            continue;
+        const Group* now = freshByName.value(it.key());
+        if (!now)
+            return false;
+        const QSet<QString> before = textKeys(it.value()->items);
+        const qsizetype kept = QSet<QString>(before).intersect(textKeys(now->items)).size();
+        if (kept * 100 < before.size() * kKeptPercent)
             return false;
     }
 
@@ -126,7 +157,7 @@ bool isFitReplacement(LanguageFileKind kind, const QString& fresh, const QString
         if (star >= 0)
             wanted.remove(star, 1);
         for (const Group& g : groups) {
-            if (g.name.compare(wanted.trimmed(), Qt::CaseInsensitive) != 0)
+            if (g.name.trimmed().compare(wanted.trimmed(), Qt::CaseInsensitive) != 0)
                 continue;
             bool hasHelp = false;
             const QString rest = withoutHelpItem(g.items, &hasHelp);
@@ -136,9 +167,9 @@ bool isFitReplacement(LanguageFileKind kind, const QString& fresh, const QString
         return false;
     }
 
-    const QString wanted = englishPart(inUse);
+    const QString wanted = englishPart(inUse, true);
     for (const Group& g : groups) {
-        if (englishPart(g.name).compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (englishPart(g.name, false).compare(wanted, Qt::CaseInsensitive) == 0) {
             if (itemKeys(g.items).isEmpty())
                 return false;
             break;

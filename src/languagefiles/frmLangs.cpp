@@ -205,7 +205,7 @@ void frmLangs::cmdUpdates_Action()
     QStringList notReplaced;
     if (!modLanguages::downloadLanguageFiles(&notReplaced)) {
         // The files named stay as they were.
-        platform::messageBox(getCaption(QStringLiteral("MSG_FILENOTWRITTEN")) + u' ' + notReplaced.join(QStringLiteral(", ")),
+        platform::messageBox(getCaption(QStringLiteral("MSG_UPDATEREFUSED")) + u' ' + notReplaced.join(QStringLiteral(", ")),
                              platform::MsgButtons::Ok, this);
         return;
     }

@@ -52,6 +52,20 @@ QString between(const QString& text, const QString& openTag, const QString& clos
     return text.mid(from, end - from);
 }
 
+QString englishPart(QString name, bool dropStar)
+{
+    if (dropStar) {
+        const qsizetype star = name.indexOf(u'*');
+        if (star >= 0)
+            name.remove(star, 1);
+    }
+    name = name.trimmed();
+    const qsizetype dash = name.indexOf(u'-');
+    if (dash >= 0)
+        name = name.left(dash).trimmed();
+    return name;
+}
+
 void scanGroups(const QString& text, const std::function<bool(const QString&)>& visit)
 {
     static const QString open = QStringLiteral("<LANGUAGE_GROUP");

@@ -30,6 +30,9 @@ QString between(const QString& text, const QString& openTag, const QString& clos
 void scanGroups(const QString& text, const std::function<bool(const QString& group)>& visit);
 // The group's language name, exactly as written between its first name tags ("" when damaged).
 QString groupName(const QString& group);
+// The part of a language name before its first "-", trimmed ("English" from "English - English"),
+// by which the language loader matches a group; dropStar first removes the first "*".
+QString englishPart(QString name, bool dropStar);
 // The group's items text ("" when missing).
 QString groupItems(const QString& group, bool* found = nullptr);
 

@@ -30,21 +30,6 @@ const char* const kBuiltInNames[] = {
     "Urdu - اردو", "Vietnamese - Tiếng Việt", "Welsh - Cymru", "Yiddish - ייִדיש",
 };
 
-// "English" from "English - English", "*German-Deutsch" and so on.
-QString englishPart(QString name, bool dropStar)
-{
-    if (dropStar) {
-        const qsizetype star = name.indexOf(u'*');
-        if (star >= 0)
-            name.remove(star, 1);
-    }
-    name = name.trimmed();
-    const qsizetype dash = name.indexOf(u'-');
-    if (dash >= 0)
-        name = name.left(dash).trimmed();
-    return name;
-}
-
 } // namespace
 
 QString LocalizationLocal()

@@ -437,6 +437,8 @@ void frmMain::HTMLViewer1_DocumentBegin(const QString& url)
     if (modKidBrowser::isHomePage(url)) {
         modKidBrowser::currURL = QStringLiteral("kbhomepage.html");
         txtURL->setText(QStringLiteral("http://www."));
+        // The verdict was about the page left, and may no longer hold (a site added meanwhile).
+        txtStatus->clear();
         return;
     }
     if (modKidBrowser::isURLHistoryWorthy(url, QString()) && !modKidBrowser::isURLAdServer(url)) {
@@ -502,6 +504,8 @@ void frmMain::setCaption()
 void frmMain::initListColumns()
 {
     setCaption();
+    // The window speaks another language now: a verdict in the former one goes.
+    txtStatus->clear();
 }
 
 // ------------------------------------------------------------------ adding a site, other windows

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -161,6 +162,9 @@ void frmSites::createControls()
     lstWebsites->header()->setStretchLastSection(false);
     lstWebsites->header()->setSectionResizeMode(QHeaderView::Interactive);
     lstWebsites->header()->setSectionsMovable(false);
+    // A heading longer than its column's share goes on to a second line rather than being cut.
+    lstWebsites->header()->setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) | Qt::Alignment(Qt::TextWordWrap));
+    lstWebsites->header()->setTextElideMode(Qt::ElideNone);
     lstWebsites->setItemDelegate(new SiteCellDelegate(lstWebsites));
     lstWebsites->setColumnHidden(kPictureColumn, true);
     lstWebsites->viewport()->installEventFilter(this);
@@ -225,6 +229,7 @@ void frmSites::openingTexts()
     setWindowTitle(getCaption(QStringLiteral("MSG_SITES")) + QStringLiteral(" | ") + getCaption(QStringLiteral("MSG_USER"))
                    + QStringLiteral(": ") + m_user);
     InitColumns();
+    fitWidthToHeadings();
 }
 
 void frmSites::Event_Open()
@@ -245,9 +250,30 @@ void frmSites::InitColumns()
     for (int c = 0; c < 7; ++c)
         head->setText(c, getCaption(QStringLiteral("MSG_SETTINGS0%1").arg(c + 1)));
     head->setText(8, getCaption(QStringLiteral("MSG_SETTINGS08")));
-    // Narrow columns cut long headings short; the whole heading shows on hover.
+    // The whole heading also shows on hover (a column the user narrowed cuts it short).
     for (int c = 0; c < kColumns; ++c)
         head->setToolTip(c, head->text(c));
+
+    // Each heading's size: the narrowest in which it reads whole on at most two lines, and the
+    // two lines' height for all, so that the header row has room for them.
+    QHeaderView* header = lstWebsites->header();
+    header->ensurePolished();
+    const QFontMetrics fm = header->fontMetrics();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < kColumns; ++c)
+        head->setData(c, Qt::SizeHintRole,
+                      QSize(twoLineWidth(fm, head->text(c)) + 2 * margin, 2 * fm.lineSpacing() + 2 * margin));
+}
+
+int frmSites::twoLineWidth(const QFontMetrics& fm, const QString& text)
+{
+    // Wrapping fills the first line as far as it goes, so a width that holds the best split
+    // at a space in two lines holds the whole text in two lines.
+    int best = fm.horizontalAdvance(text);
+    for (qsizetype at = text.indexOf(u' '); at >= 0; at = text.indexOf(u' ', at + 1))
+        best = std::min(best, std::max(fm.horizontalAdvance(text.left(at).trimmed()),
+                                       fm.horizontalAdvance(text.mid(at + 1).trimmed())));
+    return best + 2; // rounding of the advances
 }
 
 QString frmSites::switchCaption(bool on) const
@@ -281,17 +307,77 @@ void frmSites::setRowTexts(QTreeWidgetItem* item, const siteList::SiteEntry& e, 
     item->setText(8, popupsGiven ? switchCaption(e.popups) : QString());
 }
 
+int frmSites::headingWidth(int column) const
+{
+    return lstWebsites->isColumnHidden(column) ? 0 : lstWebsites->header()->sectionSizeHint(column);
+}
+
+void frmSites::fitWidthToHeadings()
+{
+    int columns = 0;
+    for (int c = 0; c < kColumns; ++c)
+        columns += headingWidth(c);
+    const QMargins margins = layout()->contentsMargins();
+    const int scrollBar = lstWebsites->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstWebsites->verticalScrollBar());
+    int needed = columns + 2 * lstWebsites->frameWidth() + scrollBar + margins.left() + margins.right();
+    if (needed <= width())
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen)
+        needed = std::min(needed, screen->availableGeometry().width());
+    resize(std::max(needed, width()), height());
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
 void frmSites::fitColumns()
 {
+    // The designed widths: 15 % of the list for the name, 20 % for the address and an equal
+    // share of the rest for each rule.
     const int total = lstWebsites->viewport()->width();
-    const int name = total * 15 / 100;
-    const int url = total * 20 / 100;
-    const int share = std::max(0, (total - name - url) / 6);
-    lstWebsites->setColumnWidth(0, name);
-    lstWebsites->setColumnWidth(1, url);
+    int widths[kColumns] = {};
+    widths[0] = total * 15 / 100;
+    widths[1] = total * 20 / 100;
+    const int share = std::max(0, (total - widths[0] - widths[1]) / 6);
     for (int c = 2; c < kColumns; ++c)
+        widths[c] = c == kPictureColumn ? 0 : share;
+
+    // No column is narrower than its heading (translated headings are often longer than the
+    // designed share); the columns with room to spare give it up, in proportion to their spare.
+    int over = 0;
+    int spare = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        const int least = headingWidth(c);
+        if (widths[c] < least) {
+            over += least - widths[c];
+            widths[c] = least;
+        } else {
+            spare += widths[c] - least;
+        }
+    }
+    if (over > 0 && spare > 0) {
+        const int give = std::min(over, spare);
+        int given = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            const int room = widths[c] - headingWidth(c);
+            if (room <= 0)
+                continue;
+            const int part = int(qint64(give) * room / spare);
+            widths[c] -= part;
+            given += part;
+        }
+        // What rounding left over comes from the first columns with room.
+        for (int c = 0; c < kColumns && given < give; ++c) {
+            const int take = std::min(give - given, widths[c] - headingWidth(c));
+            if (take > 0) {
+                widths[c] -= take;
+                given += take;
+            }
+        }
+    }
+    for (int c = 0; c < kColumns; ++c)
         if (c != kPictureColumn)
-            lstWebsites->setColumnWidth(c, share);
+            lstWebsites->setColumnWidth(c, widths[c]);
 }
 
 void frmSites::hidePanel()

@@ -6,6 +6,7 @@
 #include "kidmode/modKidBrowser.h"
 #include "sites/SiteListMerge.h"
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -84,7 +85,14 @@ private:
     void createControls();
     void Event_Open();
     void openingTexts();
+    // The columns' designed widths, widened where a heading would not read whole.
     void fitColumns();
+    // Makes the window, when it opens, wide enough for every heading to read whole.
+    void fitWidthToHeadings();
+    // The width a column needs to show its heading whole (0 for a hidden column).
+    int headingWidth(int column) const;
+    // The narrowest width in which text, wrapped at its spaces, takes at most two lines.
+    static int twoLineWidth(const QFontMetrics& fm, const QString& text);
     void hidePanel();
     // base: the slot of the list last read or written that the row stands for; -1 for a row
     // added here.

@@ -122,6 +122,21 @@ TEST_F(Installed, ProgramFindsItsPackagedItems)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 }
 
+TEST_F(Installed, ProgramIsInstalledWithoutItsDebuggingSymbols)
+{
+    const QString readelf = tool("readelf");
+    ASSERT_FALSE(readelf.isEmpty());
+    const QString built = QStringLiteral(WIMBLO_BINARY_DIR "/bin/wimblo");
+    const Ran builtSections = run(readelf, {"--section-headers", "--wide", built});
+    const Ran installedSections = run(readelf, {"--section-headers", "--wide", path("bin/wimblo")});
+    ASSERT_EQ(installedSections.code, 0) << installedSections.output.toStdString();
+    // The build tree's program keeps them for a debugger; the installed one has none.
+    EXPECT_TRUE(builtSections.output.contains(QStringLiteral(" .debug_info "))) << builtSections.output.toStdString();
+    for (const char* section : {" .debug_info ", " .debug_line ", " .symtab "})
+        EXPECT_FALSE(installedSections.output.contains(QLatin1String(section))) << section;
+    EXPECT_LT(QFileInfo(path("bin/wimblo")).size() * 5, QFileInfo(built).size());
+}
+
 TEST_F(Installed, DesktopEntryIsValidAndExecNamesTheInstalledProgram)
 {
     ASSERT_TRUE(QFileInfo::exists(desktopFile()));

@@ -211,18 +211,21 @@ TEST_F(LangWindow, UpdateButtonReportsNoUpdateOrInstallsTheNewFiles)
     EXPECT_EQ(seams().messages, QStringList{QStringLiteral("No updates available.")});
     EXPECT_EQ(requestPaths(), QStringList{QStringLiteral("/checkvers.asp?doc_id=108&vers=1.00")});
 
-    // A newer file whose download fails: the window says so and nothing changes.
+    // A newer file whose download fails: the window says the update was refused and nothing changes.
     seams().messages.clear();
     serviceVersion = "1.05";
     w->cmdUpdates->click();
-    EXPECT_EQ(seams().messages, QStringList{QStringLiteral(
-                                    "This file could not be written: Help.xml, Localization.xml, LocalizationGlobal.xml")});
+    EXPECT_EQ(seams().messages, QStringList{QStringLiteral("The language update was refused. These files were kept as they "
+                                                           "were: Help.xml, Localization.xml, LocalizationGlobal.xml")});
     EXPECT_EQ(langVersion, QStringLiteral("1.00"));
 
     seams().messages.clear();
     const QString french = QStringLiteral("French - Français");
-    const QByteArray newer = file(QStringLiteral("1.05"), group("en", kEnglish, "<FRMTEST_lblX>Hi</FRMTEST_lblX>\n")
-                                                              + group("de", kGerman, "<FRMTEST_lblX>Servus</FRMTEST_lblX>\n", "Human")
+    const QByteArray newer = file(QStringLiteral("1.05"), group("en", kEnglish, "<FRMLANGS_CAPTION>Languages</FRMLANGS_CAPTION>\n"
+                                                                                 "<FRMTEST_lblX>Hi</FRMTEST_lblX>\n")
+                                                              + group("de", kGerman, "<FRMLANGS_CAPTION>Sprachen</FRMLANGS_CAPTION>\n"
+                                                                                     "<FRMLANGS_cmdOK>Gut</FRMLANGS_cmdOK>\n"
+                                                                                     "<FRMTEST_lblX>Servus</FRMTEST_lblX>\n", "Human")
                                                               + group("fr", french, "<FRMTEST_lblX>Salut</FRMTEST_lblX>\n"));
     const QByteArray newShared = file(QStringLiteral("1.05"), group("en", kEnglish, "") + group("de", kGerman, "<MSG_TRANSSOURCE>Q</MSG_TRANSSOURCE>\n")
                                                                   + group("fr", french, ""));

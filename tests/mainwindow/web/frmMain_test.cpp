@@ -7,6 +7,8 @@
 
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
+#include "kidmode/SiteList.h"
+#include "languagefiles/frmLangs.h"
 #include "mainwindow/MainCommands.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/Toolbar1.h"
@@ -16,6 +18,7 @@
 #include "startup/App.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -374,6 +377,54 @@ TEST_F(MainwinWindow, StatusLinePreviewsKidModesVerdictWithoutBlocking)
     // The preview neither logs nor beeps.
     EXPECT_TRUE(logLines().isEmpty());
     EXPECT_EQ(seams->beeps, 0);
+}
+
+TEST_F(MainwinWindow, StatusLineForgetsTheVerdictAtHomeAndOnALanguageSwitch)
+{
+    storeSites();
+    open();
+    const QString other = QStringLiteral("http://other.test/page.html");
+    auto goneHome = [&] {
+        return kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isHomePage(completed.last()); });
+    };
+
+    // Home from the toolbar.
+    load(other);
+    ASSERT_TRUE(status().startsWith(QStringLiteral("Would have rejected URL: "))) << qPrintable(status());
+    completed.clear();
+    main->tbMain->tiHome->trigger();
+    ASSERT_TRUE(goneHome());
+    EXPECT_EQ(status(), QString());
+
+    // Adding the page's site (as the Add Website window does) shows the home page again, where
+    // "rejected" would be wrong.
+    load(other);
+    ASSERT_TRUE(status().startsWith(QStringLiteral("Would have rejected URL: "))) << qPrintable(status());
+    completed.clear();
+    ASSERT_TRUE(siteList::addWebsite(QStringLiteral("Other"), other, dataFolder() + QStringLiteral("/site.png"), true, true,
+                                     true, true, true, false));
+    siteList::reloadSitesAndHomePage();
+    ASSERT_TRUE(goneHome());
+    EXPECT_EQ(status(), QString());
+    load(other);
+    EXPECT_EQ(status(), QStringLiteral("Would have accepted URL: ") + other);
+
+    // Another language picked in the language window.
+    modLanguages::aLangList = modLanguages::ListLangs();
+    const qsizetype french = modLanguages::aLangList.indexOf(QStringLiteral("French - Français"));
+    ASSERT_GE(french, 0);
+    ASSERT_TRUE(MainCommands::dispatchMenuCommand(QStringLiteral("mnuChangeLanguages")));
+    frmLangs* langs = frmLangs::existing();
+    ASSERT_TRUE(langs);
+    langs->cmbLang->setCurrentIndex(int(french));
+    emit langs->cmbLang->activated(int(french));
+    EXPECT_EQ(main->cmdSearch->text(), modLanguages::getCaption(QStringLiteral("FRMMAIN_cmdSearch")));
+    EXPECT_NE(main->cmdSearch->text(), QStringLiteral("Search"));
+    EXPECT_EQ(status(), QString());
+    langs->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    modLanguages::aLangData.clear();
+    modLanguages::aLangList.clear();
 }
 
 TEST_F(MainwinWindow, ClickedLinkKeepsThePreviewOfThePageItLeadsTo)
