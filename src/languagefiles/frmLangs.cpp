@@ -203,10 +203,18 @@ void frmLangs::cmdUpdates_Action()
         return;
     }
     QStringList notReplaced;
-    if (!modLanguages::downloadLanguageFiles(&notReplaced)) {
-        // The files named stay as they were.
-        platform::messageBox(getCaption(QStringLiteral("MSG_UPDATEREFUSED")) + u' ' + notReplaced.join(QStringLiteral(", ")),
-                             platform::MsgButtons::Ok, this);
+    QStringList notWritten;
+    if (!modLanguages::downloadLanguageFiles(&notReplaced, &notWritten)) {
+        // The files named stay as they were: refused by their check, or taken but not written.
+        QStringList lines;
+        QStringList refused = notReplaced;
+        for (const QString& name : notWritten)
+            refused.removeAll(name);
+        if (!refused.isEmpty())
+            lines << getCaption(QStringLiteral("MSG_UPDATEREFUSED")) + u' ' + refused.join(QStringLiteral(", "));
+        if (!notWritten.isEmpty())
+            lines << getCaption(QStringLiteral("MSG_FILENOTWRITTEN")) + u' ' + notWritten.join(QStringLiteral(", "));
+        platform::messageBox(lines.join(u'\n'), platform::MsgButtons::Ok, this);
         return;
     }
     modLanguages::LoadLang(modLanguages::strLang);

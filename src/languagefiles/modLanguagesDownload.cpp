@@ -94,6 +94,18 @@ QString packagedCopy(LanguageFileKind kind)
     return QString();
 }
 
+// Set while downloadLanguageFiles runs: the files whose reply was taken but could not be written.
+QStringList* unwritten = nullptr;
+
+bool written(const QString& path, const QString& fileName, const QByteArray& bytes)
+{
+    if (writeAtomic(path, bytes))
+        return true;
+    if (unwritten)
+        unwritten->append(fileName);
+    return false;
+}
+
 // Fetches one language file and replaces path with it when the reply is a whole language file
 // of that kind that loses nothing the current file gives.
 bool downloadInto(LanguageFileKind kind, const QString& fileName, const QString& docId, const QString& version,
@@ -104,7 +116,7 @@ bool downloadInto(LanguageFileKind kind, const QString& fileName, const QString&
         return false;
     const QString path = folder + u'/' + fileName;
     if (blankWhenNoDocument && docId == QLatin1String("0"))
-        return writeAtomic(path, QByteArrayLiteral(" "));
+        return written(path, fileName, QByteArrayLiteral(" "));
 
     const QUrl url = languageServiceUrl(QStringLiteral("/view.asp"),
                                         {{QStringLiteral("doc_id"), docId}, {QStringLiteral("version"), version}});
@@ -118,7 +130,7 @@ bool downloadInto(LanguageFileKind kind, const QString& fileName, const QString&
         return false;
     if (!isFitReplacement(kind, text, readUtf8(path), packagedCopy(kind), strLang))
         return false;
-    return writeAtomic(path, text.toUtf8());
+    return written(path, fileName, text.toUtf8());
 }
 
 } // namespace
@@ -151,9 +163,11 @@ bool downloadLanguageShared()
     return downloadInto(LanguageFileKind::Shared, QStringLiteral("LocalizationGlobal.xml"), QStringLiteral("100"), langVersionGlobal, false);
 }
 
-bool downloadLanguageFiles(QStringList* notReplaced)
+bool downloadLanguageFiles(QStringList* notReplaced, QStringList* notWritten)
 {
     QStringList failed;
+    QStringList failedWrites;
+    unwritten = &failedWrites;
     const QString folder = dataFolder();
     // A help file already at hand is never fetched again here.
     if ((folder.isEmpty() || !QFile::exists(folder + QStringLiteral("/Help.xml"))) && !DownloadLanguageHelp())
@@ -162,8 +176,11 @@ bool downloadLanguageFiles(QStringList* notReplaced)
         failed << QStringLiteral("Localization.xml");
     if (!downloadLanguageShared())
         failed << QStringLiteral("LocalizationGlobal.xml");
+    unwritten = nullptr;
     if (notReplaced)
         *notReplaced = failed;
+    if (notWritten)
+        *notWritten = failedWrites;
     return failed.isEmpty();
 }
 

@@ -21,6 +21,7 @@ bool DownloadLanguageLocal();
 bool DownloadLanguageHelp();
 bool downloadLanguageShared();
 // The help file when missing, then the program and shared files; true only when all succeeded.
-// notReplaced receives the names of the files left as they were.
-bool downloadLanguageFiles(QStringList* notReplaced = nullptr);
+// notReplaced receives the names of the files left as they were; notWritten those of them whose
+// reply was taken but could not be written (the others were refused or not fetched).
+bool downloadLanguageFiles(QStringList* notReplaced = nullptr, QStringList* notWritten = nullptr);
 } // namespace modLanguages

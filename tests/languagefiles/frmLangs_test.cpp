@@ -5,6 +5,7 @@
 #include "languagefiles/frmLangs.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +239,14 @@ TEST_F(LangWindow, UpdateButtonReportsNoUpdateOrInstallsTheNewFiles)
     EXPECT_EQ(readBytes(dataPath("Localization.xml")), newer.trimmed());
     EXPECT_EQ(langTransSource, QStringLiteral("Human"));
     EXPECT_EQ(label->text(), QStringLiteral("Hallo")) << "no window is translated again";
+
+    // A good reply that cannot be written is told apart from a refused one.
+    seams().messages.clear();
+    serviceVersion = "1.06";
+    QFile::remove(dataPath("LocalizationGlobal.xml"));
+    ASSERT_TRUE(QDir().mkdir(dataPath("LocalizationGlobal.xml")));
+    w->cmdUpdates->click();
+    EXPECT_EQ(seams().messages, QStringList{QStringLiteral("This file could not be written: LocalizationGlobal.xml")});
 }
 
 TEST_F(LangWindow, AddTranslationOpensTheServicePage)
