@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,7 +107,56 @@ bool writeIn(const QString& path, const QByteArray& bytes, bool realFolderOnly)
     return dir.get() >= 0 && replaceIn(dir.get(), name, bytes);
 }
 
+// Moves temp to name in dirFd unless name exists. A file system without an exclusive rename
+// gets a hard link, which also never replaces a name, and the temporary name is dropped.
+CreateResult placeNew(int dirFd, const QByteArray& temp, const QByteArray& name)
+{
+    if (::renameat2(dirFd, temp.constData(), dirFd, name.constData(), RENAME_NOREPLACE) == 0)
+        return CreateResult::Created;
+    if (errno == EEXIST)
+        return CreateResult::NameTaken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return CreateResult::Failed;
+    if (::linkat(dirFd, temp.constData(), dirFd, name.constData(), 0) != 0)
+        return errno == EEXIST ? CreateResult::NameTaken : CreateResult::Failed;
+    ::unlinkat(dirFd, temp.constData(), 0);
+    return CreateResult::Created;
+}
+
 } // namespace
+
+CreateResult createAtomic(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return CreateResult::Failed;
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name == "." || name == "..")
+        return CreateResult::Failed;
+    const Fd dir(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return CreateResult::Failed;
+    struct stat old {};
+    if (::fstatat(dir.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0)
+        return CreateResult::NameTaken;
+
+    QByteArray temp;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        temp = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        raw = ::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (raw < 0 && errno != EEXIST)
+            return CreateResult::Failed;
+    }
+    if (raw < 0)
+        return CreateResult::Failed;
+    Fd fd(raw);
+    const bool written = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.close();
+    const CreateResult result = written ? placeNew(dir.get(), temp, name) : CreateResult::Failed;
+    if (result != CreateResult::Created)
+        ::unlinkat(dir.get(), temp.constData(), 0);
+    return result;
+}
 
 bool writeAtomic(const QString& path, const QByteArray& bytes)
 {

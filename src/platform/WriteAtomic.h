@@ -15,4 +15,10 @@ bool writeAtomic(const QString& path, const QByteArray& bytes);
 // (for folders the program makes for itself inside the data folder).
 bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes);
 
+enum class CreateResult { Created, NameTaken, Failed };
+// Puts bytes, written whole and synced first, at path only when no file (nor link) of that
+// name exists: an existing file is never replaced, also when another process takes the name
+// at the same moment (NameTaken; nothing is written). Failed for any other failure.
+CreateResult createAtomic(const QString& path, const QByteArray& bytes);
+
 } // namespace platform
