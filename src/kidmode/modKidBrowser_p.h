@@ -25,6 +25,6 @@ bool usablePictureName(const QString& name, const QString& thumbFolder);
 QString userThumbFolder(const QString& folder, const QString& user);
 // Text made safe inside HTML text and inside quoted attributes (both quote kinds).
 QString htmlEscape(const QString& s);
-// A file name made safe as a relative address (percent-encoded but its "/", then HTML-escaped).
+// A file name made safe as a relative address (percent-encoded, then HTML-escaped).
 QString fileRef(const QString& fileName);
 } // namespace modKidBrowser

@@ -70,6 +70,17 @@ bool usablePictureName(const QString& name, const QString& thumbFolder)
     return usableFileName(name);
 }
 
+namespace {
+// A site picture's name made safe as a relative address: only the "/" after the user's
+// thumbnail folder stays a "/".
+QString pictureRef(const QString& name, const QString& thumbFolder)
+{
+    if (name.startsWith(thumbFolder + QLatin1Char('/')))
+        return fileRef(thumbFolder) + QLatin1Char('/') + fileRef(name.mid(thumbFolder.size() + 1));
+    return fileRef(name);
+}
+} // namespace
+
 QString htmlEscape(const QString& s)
 {
     QString out;
@@ -89,8 +100,7 @@ QString htmlEscape(const QString& s)
 
 QString fileRef(const QString& fileName)
 {
-    // "/" stays: a thumbnail lives in its user's folder.
-    return htmlEscape(QString::fromLatin1(QUrl::toPercentEncoding(fileName, "/")));
+    return htmlEscape(QString::fromLatin1(QUrl::toPercentEncoding(fileName)));
 }
 
 namespace {
@@ -372,7 +382,7 @@ QString writeHomePage(int viewerWidth)
             table += QStringLiteral("<tr><td valign=top>") + open + QStringLiteral("<h1>") + name
                 + QStringLiteral("</h1>") + close + QStringLiteral("</td></tr>") + nl;
             table += QStringLiteral("<tr><td valign=top>") + open + QStringLiteral("<img border='5' src='")
-                + fileRef(rec->ScreenshotToUse) + QStringLiteral("' style=\"border-color: ") + textColour
+                + pictureRef(rec->ScreenshotToUse, thumbFolder) + QStringLiteral("' style=\"border-color: ") + textColour
                 + QStringLiteral(";\">") + close + QStringLiteral("</td></tr>") + nl;
             table += QStringLiteral("</table></td>") + nl;
             if (p == cols) {

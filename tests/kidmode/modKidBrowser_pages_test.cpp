@@ -472,6 +472,10 @@ TEST_F(PagesTest, EachUserKeepsThumbnailsAndTheirIndexApart)
     // Her next load finds her index as she left it: nothing is made again.
     LoadPages();
     EXPECT_EQ(fileNumber(annPicture), annFile);
+
+    // Only her own folder stays a folder in the page's picture addresses.
+    aClsWebsites = {pictured(QStringLiteral("Out"), QStringLiteral("http://o.example.com/"), QStringLiteral("../Ann_thumbs/0.jpg"))};
+    EXPECT_TRUE(readAll(writeHomePage(1280)).contains(QStringLiteral("src='..%2FAnn_thumbs%2F0.jpg'")));
 }
 
 // A damaged index is read no further than its first unusable line, nor further than the sites
