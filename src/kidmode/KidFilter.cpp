@@ -8,7 +8,7 @@
 
 namespace KidFilter {
 
-Judgement judge(const QString& url)
+Judgement judge(const QString& url, bool isMainFrame)
 {
     Judgement j;
     if (!modKidBrowser::isWebAddress(url)) {
@@ -25,7 +25,8 @@ Judgement judge(const QString& url)
         j.verdict = Verdict::AdServer;
         return j;
     }
-    j.worthy = modKidBrowser::isURLHistoryWorthy(url, QString());
+    // A frame's document is part of its page: only the page itself is logged as allowed.
+    j.worthy = isMainFrame && modKidBrowser::isURLHistoryWorthy(url, QString());
     j.verdict = modKidBrowser::isWebsiteAccepted(url) ? Verdict::Accepted : Verdict::Refused;
     return j;
 }

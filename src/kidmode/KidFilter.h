@@ -18,10 +18,10 @@ enum class Verdict {
 
 struct Judgement {
     Verdict verdict = Verdict::Refused;
-    bool worthy = false;  // worth the history and the allowed-line log
+    bool worthy = false;  // a top-frame page worth the history and the allowed-line log
 };
 
-Judgement judge(const QString& url);
+Judgement judge(const QString& url, bool isMainFrame);
 // Drops every request of viewer (pictures, scripts, frames) bound for an ad server.
 void blockAdServers(platform::HTMLViewer* viewer);
 

@@ -3,9 +3,12 @@
 #include "platform/WriteAtomic.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QList>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -14,8 +17,8 @@ namespace modKidBrowser {
 namespace {
 
 const QByteArray kHeader = "kbthumbs 1";
-// An index of a few hundred thousand pictures; anything bigger is damage and is read as none.
-constexpr qint64 kMaxIndexBytes = 64 * 1024 * 1024;
+// Far more than an entry takes (names of at most 255 bytes, percent-encoded, and a short source).
+constexpr qint64 kMaxLineBytes = 8192;
 
 QByteArray encoded(const QString& text)
 {
@@ -65,35 +68,48 @@ QString ThumbIndex::fileName()
     return QStringLiteral("kbthumbs.idx");
 }
 
-ThumbIndex::ThumbIndex(const QString& folder) : m_folder(folder)
+ThumbIndex::ThumbIndex(const QString& folder, const QString& indexFolder, qsizetype sites)
+    : m_folder(folder)
 {
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty() || indexFolder.isEmpty())
         return;
-    QFile f(m_folder + QLatin1Char('/') + fileName());
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxIndexBytes)
+    m_indexPath = m_folder + QLatin1Char('/') + indexFolder + QLatin1Char('/') + fileName();
+    // A regular file only: opening a pipe could wait forever.
+    QFile f(m_indexPath);
+    if (!QFileInfo(m_indexPath).isFile() || !f.open(QIODevice::ReadOnly))
         return;
-    const QByteArray all = f.read(kMaxIndexBytes);
-    const QList<QByteArray> lines = all.split('\n');
-    if (lines.isEmpty() || lines.first() != kHeader)
+    // Each site has at most its picture and a resized copy; more lines than that are damage,
+    // and a damaged index is read no further than its first line that is no entry.
+    const qsizetype maxEntries = 2 * std::max<qsizetype>(sites, 0) + 16;
+    auto nextLine = [&f](QByteArray& line) {
+        line = f.readLine(kMaxLineBytes + 1);
+        if (!line.endsWith('\n'))
+            return false;   // the end, a line too long, or a line cut short
+        line.chop(1);
+        return true;
+    };
+    QByteArray line;
+    if (!nextLine(line) || line != kHeader)
         return;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        // kind, name, width, height, stamp, source; a damaged line is left out.
-        const QList<QByteArray> f6 = lines.at(i).split('\t');
+    for (qsizetype n = 0; n < maxEntries && nextLine(line); ++n) {
+        // kind, name, width, height, stamp, source
+        const QList<QByteArray> f6 = line.split('\t');
         if (f6.size() != 6)
-            continue;
+            break;
         Entry e;
         bool okKind = false, okW = false, okH = false;
         const int kind = f6[0].toInt(&okKind);
         const int w = f6[2].toInt(&okW);
         const int h = f6[3].toInt(&okH);
         if (!okKind || kind < BuiltIn || kind > Resized || !okW || !okH || !parseStamp(f6[4], e.stamp))
-            continue;
+            break;
+        const QString name = decoded(f6[1]);
+        if (name.isEmpty())
+            break;
         e.kind = Kind(kind);
         e.size = QSize(w, h);
         e.source = decoded(f6[5]);
-        const QString name = decoded(f6[1]);
-        if (!name.isEmpty())
-            m_entries.insert(name, std::move(e));
+        m_entries.insert(name, std::move(e));
     }
 }
 
@@ -146,7 +162,7 @@ QSize ThumbIndex::pictureSize(const QString& name, const FileStamp& stamp)
 
 void ThumbIndex::save(int kinds)
 {
-    if (m_folder.isEmpty())
+    if (m_indexPath.isEmpty())
         return;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if ((kinds & (1 << it->kind)) && !it->used) {
@@ -165,7 +181,7 @@ void ThumbIndex::save(int kinds)
             + encoded(it->source) + '\n';
     }
     // A failed write leaves the old index: pictures it no longer describes are only made again.
-    if (platform::writeAtomic(m_folder + QLatin1Char('/') + fileName(), out))
+    if (platform::writeAtomic(m_indexPath, out))
         m_changed = false;
 }
 

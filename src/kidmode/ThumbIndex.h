@@ -1,8 +1,8 @@
 #pragma once
 // What each picture the site list and the home page make in the data folder was made from, so
 // that a load or a build makes a picture again only when it is missing or its source changed.
-// Kept in one file of the data folder ("kbthumbs.idx"); a missing or damaged index only means
-// that the pictures are made again.
+// Each user's index is a file ("kbthumbs.idx") in the folder of that user's thumbnails; a
+// missing or damaged index only means that the pictures are made again.
 #include <QHash>
 #include <QSize>
 #include <QString>
@@ -29,8 +29,10 @@ public:
     // The kinds of entries: each pass owns one or two and drops its own entries it did not use.
     enum Kind { BuiltIn, Probe, Resized };
 
-    // Reads the index of the data folder folder ("" reads and writes nothing).
-    explicit ThumbIndex(const QString& folder);
+    // Reads the index kept in the folder indexFolder inside the data folder folder; the names it
+    // holds are relative to folder ("" for either reads and writes nothing). Reading stops at the
+    // first line that is no entry, and after as many entries as sites sites can use.
+    ThumbIndex(const QString& folder, const QString& indexFolder, qsizetype sites);
 
     // Is the file name in the data folder the one recorded as made from source (and untouched since)?
     bool current(const QString& name, const QString& source);
@@ -55,6 +57,7 @@ private:
         bool used = false;
     };
     QString m_folder;
+    QString m_indexPath;
     QHash<QString, Entry> m_entries;
     bool m_changed = false;
 };

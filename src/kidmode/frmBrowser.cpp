@@ -265,12 +265,12 @@ bool frmBrowser::refuse(const QString& url)
     return true;
 }
 
-bool frmBrowser::HTMLViewer1_CancelLoad(const QString& url, bool)
+bool frmBrowser::HTMLViewer1_CancelLoad(const QString& url, bool isMainFrame)
 {
     // At the time limit only the generated time-out page (by its file address) loads.
     if (modKidBrowser::bTimeout)
         return !modKidBrowser::isTimeoutPage(url);
-    const KidFilter::Judgement j = KidFilter::judge(url);
+    const KidFilter::Judgement j = KidFilter::judge(url, isMainFrame);
     switch (j.verdict) {
     case KidFilter::Verdict::Pass:
         return false;

@@ -136,7 +136,7 @@ bool frmNewBrowser::HTMLViewer1_CancelLoad(const QString& url, bool isMainFrame)
         }
         return true;
     }
-    const KidFilter::Judgement j = KidFilter::judge(url);
+    const KidFilter::Judgement j = KidFilter::judge(url, isMainFrame);
     switch (j.verdict) {
     case KidFilter::Verdict::Pass:
         return false;
@@ -144,8 +144,7 @@ bool frmNewBrowser::HTMLViewer1_CancelLoad(const QString& url, bool isMainFrame)
         return true;
     case KidFilter::Verdict::Accepted:
         if (j.worthy) {
-            if (isMainFrame)
-                bFirstPage = false;
+            bFirstPage = false;
             modKidBrowser::writeLog(url, true, QString(), false, false);
         }
         return false;

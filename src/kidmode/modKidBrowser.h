@@ -60,7 +60,9 @@ void LoadPages();
 // ---------------------------------------------------------------- judges
 // Do the current user's allowed sites admit url? On refusal sCancelReason holds the reason.
 bool isWebsiteAccepted(const QString& url);
-// Is a load worth judging, logging and recording? domain "" means any domain.
+// Is an http or https page at url worth the history and, loaded in the top frame, a line in the
+// allowed log? Not when its path ends in something that is no page (a picture, a script, ...)
+// or it comes from an ad. domain "" means any domain.
 bool isURLHistoryWorthy(const QString& url, const QString& domain = QString());
 // Appends the packaged ad-server list's host names to aAdServers.
 void loadAdServers();

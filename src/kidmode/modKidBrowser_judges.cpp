@@ -264,6 +264,31 @@ bool isWebsiteAccepted(const QString& url)
 
 // ------------------------------------------------------------------ worthiness
 
+namespace {
+
+// The extension of the last segment of a web address's path (query and fragment not counted),
+// lower-cased; "" when that segment has none.
+QString lastSegmentExtension(const QString& url)
+{
+    const QStringView all(url);
+    qsizetype at = all.indexOf(QLatin1Char(':')) + 1;
+    while (at < all.size() && (all[at] == QLatin1Char('/') || all[at] == QLatin1Char('\\')))
+        ++at;
+    qsizetype end = at;
+    while (end < all.size() && all[end] != QLatin1Char('?') && all[end] != QLatin1Char('#'))
+        ++end;
+    const QStringView hostAndPath = all.mid(at, end - at);
+    const qsizetype pathStart = hostAndPath.indexOf(QLatin1Char('/'));
+    if (pathStart < 0)
+        return {};
+    const QStringView path = hostAndPath.mid(pathStart);
+    const QStringView segment = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : segment.mid(dot + 1).toString().toLower();
+}
+
+} // namespace
+
 bool isURLHistoryWorthy(const QString& url, const QString& domain)
 {
     if (!isWebAddress(url))
@@ -275,26 +300,42 @@ bool isURLHistoryWorthy(const QString& url, const QString& domain)
 
     if (url.contains(QLatin1String("pyv_watch_request_ad"), Qt::CaseInsensitive))
         return false;
-    QString rest = url;
-    if (!d.isEmpty()) {
-        const qsizetype at = rest.indexOf(d, 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            rest.remove(at, d.size());
-    }
-    static const QSet<QString> pageExtensions = {
-        QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("asp"),
-        QStringLiteral("php"), QStringLiteral("/watch"), QStringLiteral("directory")};
-    if (!pageExtensions.contains(getURLExtension(rest)))
+
+    // Most pages have no ending at all (/games, /shows/name): only what is plainly no page is left out.
+    static const QSet<QString> notPages = {
+        // pictures
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("svg"), QStringLiteral("svgz"),
+        QStringLiteral("ico"), QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("avif"),
+        QStringLiteral("apng"), QStringLiteral("heic"), QStringLiteral("cur"),
+        // scripts, style sheets, fonts
+        QStringLiteral("js"), QStringLiteral("mjs"), QStringLiteral("css"),
+        QStringLiteral("woff"), QStringLiteral("woff2"), QStringLiteral("ttf"), QStringLiteral("otf"),
+        QStringLiteral("eot"),
+        // audio and video
+        QStringLiteral("mp3"), QStringLiteral("mp4"), QStringLiteral("m4a"), QStringLiteral("m4v"),
+        QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("ogv"),
+        QStringLiteral("opus"), QStringLiteral("flac"), QStringLiteral("aac"), QStringLiteral("mid"),
+        QStringLiteral("midi"), QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("mov"),
+        QStringLiteral("avi"), QStringLiteral("wmv"), QStringLiteral("wma"), QStringLiteral("flv"),
+        QStringLiteral("swf"), QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("3gp"),
+        QStringLiteral("m3u8"),
+        // archives
+        QStringLiteral("zip"), QStringLiteral("rar"), QStringLiteral("7z"), QStringLiteral("tar"),
+        QStringLiteral("gz"), QStringLiteral("tgz"), QStringLiteral("bz2"), QStringLiteral("xz"),
+        QStringLiteral("zst"),
+        // documents
+        QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+        QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("odt"),
+        QStringLiteral("ods"), QStringLiteral("odp"), QStringLiteral("rtf"), QStringLiteral("epub")};
+    if (notPages.contains(lastSegmentExtension(url)))
         return false;
 
     static const QSet<QString> adLabels = {
         QStringLiteral("ads"), QStringLiteral("analytics"), QStringLiteral("advert"),
         QStringLiteral("adverts"), QStringLiteral("advertise"), QStringLiteral("advertisement"),
         QStringLiteral("advertisements")};
-    const QString s = getURLSubDomain(url).toLower();
-    if (adLabels.contains(s) || s.size() > 10)
-        return false;
-    return true;
+    return !adLabels.contains(getURLSubDomain(url).toLower());
 }
 
 // ------------------------------------------------------------------ ad servers

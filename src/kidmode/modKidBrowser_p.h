@@ -16,6 +16,13 @@ QStringView domainOf(QStringView url);
 QStringView baseOf(QStringView url);
 // A bare file name that names a file in the data folder (no folder parts, not "." or "..").
 bool usableFileName(const QString& name);
+// A site picture's name in the data folder: a bare file name, or one in the user's thumbnail
+// folder thumbFolder ("<folder>/<bare name>").
+bool usablePictureName(const QString& name, const QString& thumbFolder);
+// The folder inside the data folder folder that holds a user's thumbnails and their index, made
+// when missing: the start of userBackgroundFileName, then "_thumbs" ("Default" ->
+// "Default_thumbs"). Its name, relative to folder.
+QString userThumbFolder(const QString& folder, const QString& user);
 // Text made safe inside HTML text and inside quoted attributes (both quote kinds).
 QString htmlEscape(const QString& s);
 // A file name made safe as a relative address (percent-encoded, then HTML-escaped).

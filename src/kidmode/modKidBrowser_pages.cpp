@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -61,6 +62,24 @@ bool usableFileName(const QString& name)
     }
     return true;
 }
+
+bool usablePictureName(const QString& name, const QString& thumbFolder)
+{
+    if (name.startsWith(thumbFolder + QLatin1Char('/')))
+        return usableFileName(name.mid(thumbFolder.size() + 1));
+    return usableFileName(name);
+}
+
+namespace {
+// A site picture's name made safe as a relative address: only the "/" after the user's
+// thumbnail folder stays a "/".
+QString pictureRef(const QString& name, const QString& thumbFolder)
+{
+    if (name.startsWith(thumbFolder + QLatin1Char('/')))
+        return fileRef(thumbFolder) + QLatin1Char('/') + fileRef(name.mid(thumbFolder.size() + 1));
+    return fileRef(name);
+}
+} // namespace
 
 QString htmlEscape(const QString& s)
 {
@@ -205,15 +224,32 @@ QString currentUser()
     return prefKeys::currentUser();
 }
 
-QString userBackgroundFileName(const QString& user)
+namespace {
+// The start of the names of a user's own files: the reduced name; one that lost characters
+// ("Ann." and "Ann" both give "Ann") also carries a digest of the whole name after a "-", which
+// no kept name holds: two users never share a file.
+QString userFileStem(const QString& user)
 {
     QString reduced = reducedUserName(user);
-    // A name that lost characters ("Ann." and "Ann" both give "Ann") also carries a digest of the
-    // whole name after a "-", which no kept name holds: two users never share a file.
     if (reduced != user)
         reduced += QLatin1Char('-')
             + QString::fromLatin1(QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
-    return reduced + QStringLiteral("background.jpg");
+    return reduced;
+}
+} // namespace
+
+QString userBackgroundFileName(const QString& user)
+{
+    return userFileStem(user) + QStringLiteral("background.jpg");
+}
+
+QString userThumbFolder(const QString& folder, const QString& user)
+{
+    const QString name = userFileStem(user) + QStringLiteral("_thumbs");
+    // A failure shows in the writes of the thumbnails.
+    if (!folder.isEmpty())
+        QDir(folder).mkdir(name);
+    return name;
 }
 
 QColor randomColor()
@@ -294,7 +330,8 @@ QString writeHomePage(int viewerWidth)
             break;
         }
     }
-    ThumbIndex index(folder);
+    const QString thumbFolder = userThumbFolder(folder, user);
+    ThumbIndex index(folder, thumbFolder, qsizetype(aClsWebsites.size()));
     if (any) {
         table += QStringLiteral("<table>") + nl;
         int p = 1;
@@ -302,15 +339,18 @@ QString writeHomePage(int viewerWidth)
             if (!rec)
                 continue;
             // Thumbnail: the loader's file when one side already has the thumbnail size, else a
-            // resized copy "Resize" + name, made from the thumbnail file itself, and made again
-            // only when that file or the size changed since the copy was written.
-            rec->ScreenshotToUse = rec->ScreenshotLocalFileName;
-            rec->ScreenshotResizeFileName = QStringLiteral("Resize") + rec->ScreenshotLocalFileName;
+            // resized copy "Resize" + its name in the user's own folder, made from the thumbnail
+            // file itself, and made again only when that file or the size changed since the copy
+            // was written.
+            const QString& picture = rec->ScreenshotLocalFileName;
+            rec->ScreenshotToUse = picture;
+            rec->ScreenshotResizeFileName =
+                thumbFolder + QStringLiteral("/Resize") + picture.mid(picture.lastIndexOf(QLatin1Char('/')) + 1);
             rec->ResizeFile = folder;
-            if (usableFileName(rec->ScreenshotLocalFileName)) {
-                rec->ResizeFile = folder + QLatin1Char('/') + rec->ScreenshotLocalFileName;
+            if (usablePictureName(picture, thumbFolder)) {
+                rec->ResizeFile = folder + QLatin1Char('/') + picture;
                 const FileStamp stamp = stampOf(rec->ResizeFile);
-                const QSize size = stamp.isFile() ? index.pictureSize(rec->ScreenshotLocalFileName, stamp) : QSize();
+                const QSize size = stamp.isFile() ? index.pictureSize(picture, stamp) : QSize();
                 if (size.isValid() && size.height() != thumb && size.width() != thumb) {
                     const QString source = QStringLiteral("resize %1 %2").arg(thumb).arg(stamp.text());
                     const QString copy = folder + QLatin1Char('/') + rec->ScreenshotResizeFileName;
@@ -342,7 +382,7 @@ QString writeHomePage(int viewerWidth)
             table += QStringLiteral("<tr><td valign=top>") + open + QStringLiteral("<h1>") + name
                 + QStringLiteral("</h1>") + close + QStringLiteral("</td></tr>") + nl;
             table += QStringLiteral("<tr><td valign=top>") + open + QStringLiteral("<img border='5' src='")
-                + fileRef(rec->ScreenshotToUse) + QStringLiteral("' style=\"border-color: ") + textColour
+                + pictureRef(rec->ScreenshotToUse, thumbFolder) + QStringLiteral("' style=\"border-color: ") + textColour
                 + QStringLiteral(";\">") + close + QStringLiteral("</td></tr>") + nl;
             table += QStringLiteral("</table></td>") + nl;
             if (p == cols) {

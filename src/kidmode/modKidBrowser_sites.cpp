@@ -72,7 +72,10 @@ void LoadPages()
 
     std::vector<std::shared_ptr<clsWebsite>> sites(entries.size());
     const QString folder = getProgramFolder();
-    ThumbIndex index(folder);
+    // Each user's thumbnails (numbered by position) and their index are the user's own: two
+    // copies running for two users never write each other's.
+    const QString thumbFolder = folder.isEmpty() ? QString() : userThumbFolder(folder, user);
+    ThumbIndex index(folder, thumbFolder, qsizetype(entries.size()));
     int thumbSize = -1;     // read once, when the first built-in picture needs it
 
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -93,6 +96,7 @@ void LoadPages()
         rec->ScreenShotName = spec;
 
         QString pictureFile;
+        QString pictureName;   // relative to the data folder: a thumbnail is in the user's folder
         if (word.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0) {
             const BuiltInThumb* t = builtInThumb(arg);
             if (t && !folder.isEmpty()) {
@@ -100,8 +104,9 @@ void LoadPages()
                     thumbSize = effectiveThumbSize(
                         cInt(modVaultmere::getPrefsData(user + prefKeys::txtThumbSize,
                                                         QStringLiteral("200"))));
-                const QString name = QString::number(i) + QStringLiteral(".jpg");
+                const QString name = thumbFolder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".jpg");
                 const QString path = folder + QLatin1Char('/') + name;
+                pictureName = name;
                 if (index.current(name, builtInSource(*t, folder, thumbSize))) {
                     pictureFile = path;   // made from this picture at this size, untouched since
                 } else {
@@ -121,15 +126,17 @@ void LoadPages()
         } else if (word.compare(QLatin1String("saved"), Qt::CaseInsensitive) == 0) {
             if (!arg.isEmpty() && QDir::isAbsolutePath(arg)) {
                 const QFileInfo fi(arg);
-                if (fi.absoluteDir().exists() && !fi.fileName().isEmpty())
+                if (fi.absoluteDir().exists() && !fi.fileName().isEmpty()) {
                     pictureFile = fi.absoluteFilePath();
+                    pictureName = fi.fileName();
+                }
             }
         }
         if (pictureFile.isEmpty())
             continue;
 
         rec->ScreenShotLocalPath = pictureFile;
-        rec->ScreenshotLocalFileName = QFileInfo(pictureFile).fileName();
+        rec->ScreenshotLocalFileName = pictureName;
         rec->AllowPageChange = e.sameDir;
         rec->AllowPreDirs = e.parentDirs;
         rec->AllowParallel = e.parallelDirs;

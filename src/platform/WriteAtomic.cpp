@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,6 +74,32 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// Creates a new temporary file for name in dirFd (its name goes to temp) and locks it: the lock
+// is held until the file has its own name, so that another copy of the program starting
+// meanwhile leaves it alone. -1 when none could be made.
+int openTemp(int dirFd, const QByteArray& name, QByteArray& temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temp = name + '.' + random.rightJustified(randomWidth, '0') + ".tmp";
+        const int fd = ::openat(dirFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// The folder's entries reach the disk: after a power cut a new name does not vanish, nor an old
+// file come back. (EINVAL: a file system that has nothing to sync for a folder.)
+bool syncFolder(int dirFd)
+{
+    return ::fsync(dirFd) == 0 || errno == EINVAL;
+}
+
 // Writes bytes to a new file in the folder open as dirFd and renames it to name there. The new
 // file is created afresh (O_EXCL never opens an existing name, nor follows a link) and the
 // rename replaces the name itself: a link planted at name is replaced, never written through.
@@ -93,19 +120,9 @@ bool replaceIn(int dirFd, const QByteArray& name, const QByteArray& bytes)
     }
 
     QByteArray temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        temp = name + '.' + random.rightJustified(randomWidth, '0') + ".tmp";
-        raw = ::openat(dirFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST)
-            return false;
-    }
-    if (raw < 0)
+    Fd fd(openTemp(dirFd, name, temp));
+    if (fd.get() < 0)
         return false;
-    Fd fd(raw);
-    // Held until the rename: another copy of the program starting meanwhile leaves the file alone.
-    ::flock(fd.get(), LOCK_EX);
     // Every step is checked before the rename: a short file never takes the old one's place.
     const bool written = writeAll(fd.get(), bytes) && (!keepMode || ::fchmod(fd.get(), mode) == 0)
         && ::fsync(fd.get()) == 0;
@@ -113,11 +130,7 @@ bool replaceIn(int dirFd, const QByteArray& name, const QByteArray& bytes)
         ::unlinkat(dirFd, temp.constData(), 0);
         return false;
     }
-    // The new name reaches the disk as well: after a power cut the old file does not come back.
-    // (EINVAL: a file system that has nothing to sync for a folder.)
-    if (::fsync(dirFd) != 0 && errno != EINVAL)
-        return false;
-    return fd.close();
+    return syncFolder(dirFd) && fd.close();
 }
 
 bool writeIn(const QString& path, const QByteArray& bytes, bool realFolderOnly)
@@ -133,7 +146,51 @@ bool writeIn(const QString& path, const QByteArray& bytes, bool realFolderOnly)
     return dir.get() >= 0 && replaceIn(dir.get(), name, bytes);
 }
 
+// Moves temp to name in dirFd unless name exists. A file system without an exclusive rename
+// gets a hard link, which also never replaces a name, and the temporary name is dropped.
+CreateResult placeNew(int dirFd, const QByteArray& temp, const QByteArray& name)
+{
+    if (::renameat2(dirFd, temp.constData(), dirFd, name.constData(), RENAME_NOREPLACE) == 0)
+        return CreateResult::Created;
+    if (errno == EEXIST)
+        return CreateResult::NameTaken;
+    if (errno != EINVAL && errno != ENOSYS)
+        return CreateResult::Failed;
+    if (::linkat(dirFd, temp.constData(), dirFd, name.constData(), 0) != 0)
+        return errno == EEXIST ? CreateResult::NameTaken : CreateResult::Failed;
+    ::unlinkat(dirFd, temp.constData(), 0);
+    return CreateResult::Created;
+}
+
 } // namespace
+
+CreateResult createAtomic(const QString& path, const QByteArray& bytes)
+{
+    if (path.isEmpty())
+        return CreateResult::Failed;
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    if (name.isEmpty() || name == "." || name == "..")
+        return CreateResult::Failed;
+    const Fd dir(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return CreateResult::Failed;
+    struct stat old {};
+    if (::fstatat(dir.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0)
+        return CreateResult::NameTaken;
+
+    QByteArray temp;
+    Fd fd(openTemp(dir.get(), name, temp));
+    if (fd.get() < 0)
+        return CreateResult::Failed;
+    const bool written = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    CreateResult result = written ? placeNew(dir.get(), temp, name) : CreateResult::Failed;
+    if (result != CreateResult::Created)
+        ::unlinkat(dir.get(), temp.constData(), 0);
+    else if (!syncFolder(dir.get()) || !fd.close())
+        result = CreateResult::Failed;
+    return result;
+}
 
 bool writeAtomic(const QString& path, const QByteArray& bytes)
 {

@@ -20,4 +20,10 @@ bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes);
 // program killed mid-write); a file that a write still holds, and every other name, stay.
 void removeLeftoverTempFiles(const QString& folder);
 
+enum class CreateResult { Created, NameTaken, Failed };
+// Puts bytes, written whole and synced first, at path only when no file (nor link) of that
+// name exists: an existing file is never replaced, also when another process takes the name
+// at the same moment (NameTaken; nothing is written). Failed for any other failure.
+CreateResult createAtomic(const QString& path, const QByteArray& bytes);
+
 } // namespace platform

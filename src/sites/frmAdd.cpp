@@ -2,10 +2,10 @@
 
 #include "kidmode/SiteList.h"
 #include "kidmode/modKidBrowser.h"
-#include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
 #include "platform/Seams.h"
 #include "platform/PictureCanvas.h"
+#include "platform/WriteAtomic.h"
 #include "sites/SiteFields.h"
 #include "sites/frmScreenshot.h"
 #include "foundation/modGlobals.h"
@@ -34,7 +34,10 @@ namespace {
 constexpr int kPreviewSize = 150;
 constexpr int kPictureSize = 200;
 constexpr int kMaxNameLength = 50;
-constexpr int kMaxFileNameStem = 80;
+// Bytes of the address kept in a picture's file name: with the time, a number, ".png" and the
+// writer's temporary suffix the name stays far below the file system's 255.
+constexpr int kMaxFileNameStemBytes = 80;
+constexpr int kMaxPictureNames = 1000;
 
 QString caption(const char* key)
 {
@@ -348,27 +351,40 @@ void frmAdd::cmdDownload_Action()
     updatePreviewThumb();
 }
 
-QString frmAdd::pictureFileName(const QString& urlText, const QDateTime& when)
+QString frmAdd::pictureFileName(const QString& urlText, const QDateTime& when, int number)
 {
     QString stem;
+    qsizetype bytes = 0;
     for (const QChar c : urlText) {
-        if (stem.size() >= kMaxFileNameStem)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            continue;
+        const qsizetype size = QFile::encodeName(QString(c)).size();
+        if (bytes + size > kMaxFileNameStemBytes)
             break;
-        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
-            stem += c;
+        stem += c;
+        bytes += size;
     }
-    return stem + when.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".png");
+    stem += when.toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (number > 1)
+        stem += QLatin1Char('_') + QString::number(number);
+    return stem + QStringLiteral(".png");
 }
 
-QString frmAdd::newPicturePath(const QString& folder, const QString& urlText, const QDateTime& when)
+QString frmAdd::savePicture(const QString& folder, const QString& urlText, const QDateTime& when, const QByteArray& png)
 {
-    const QString name = pictureFileName(urlText, when);
     const QDir dir(folder);
-    QString path = dir.filePath(name);
-    const QString stem = name.chopped(4);
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".png"));
-    return path;
+    for (int n = 1; n <= kMaxPictureNames; ++n) {
+        const QString path = dir.filePath(pictureFileName(urlText, when, n));
+        switch (platform::createAtomic(path, png)) {
+        case platform::CreateResult::Created:
+            return path;
+        case platform::CreateResult::NameTaken:
+            continue;
+        case platform::CreateResult::Failed:
+            return {};
+        }
+    }
+    return {};
 }
 
 void frmAdd::cmdOK_Action()
@@ -397,8 +413,8 @@ void frmAdd::cmdOK_Action()
     // The picture is good; a failure from here on (a full disk, no data folder) is the site
     // that could not be added, not a picture that could not be opened.
     const QString folder = modUsefulFunctions::getProgramFolder();
-    const QString path = folder.isEmpty() ? QString() : newPicturePath(folder, txtURL->text(), modUsefulFunctions::Now());
-    if (path.isEmpty() || !modLanguages::filetext::writeAtomic(path, png)) {
+    const QString path = folder.isEmpty() ? QString() : savePicture(folder, txtURL->text(), modUsefulFunctions::Now(), png);
+    if (path.isEmpty()) {
         platform::messageBox(caption("MSG_SITEADDERROR"), platform::MsgButtons::Ok, this);
         return;
     }

@@ -78,10 +78,13 @@ public:
     void cmdCancel_Action();
 
     // Name of the site picture file for an address typed at a moment: its letters, digits and
-    // "_" (at most 80), then the date and time as digits, then ".png".
-    static QString pictureFileName(const QString& urlText, const QDateTime& when);
-    // That name in folder, or, when a file of that name exists, the first free "_2", "_3", ...
-    static QString newPicturePath(const QString& folder, const QString& urlText, const QDateTime& when);
+    // "_" (at most 80 bytes of them as a file name), then the date and time as digits, then for a
+    // name after the first "_" and its number, then ".png".
+    static QString pictureFileName(const QString& urlText, const QDateTime& when, int number = 1);
+    // Writes png into folder as a new file under the first of those names that no file holds
+    // (another copy of the program may take one at the same moment); its path, "" on failure.
+    static QString savePicture(const QString& folder, const QString& urlText, const QDateTime& when,
+                               const QByteArray& png);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -17,25 +17,37 @@ TEST_F(JudgesTest, Worthiness)
         {"www.example.com/a.html", "", false},                 // no scheme
         {"ftp://www.example.com/a.html", "", false},
         {"file:///tmp/a.html", "", false},
+        {"about:blank", "", false},
         {"HTTPS://www.example.com/a.html", "", true},
-        {"http://example.com", "", true},                      // left: "http://" -> directory
-        {"http://www.example.com", "", false},                 // left: "http://www." -> ""
+        {"http://example.com", "", true},
+        {"http://www.example.com", "", true},
+        {"http://localhost:8766/", "", true},
+        {"http://127.0.0.1:8766/games", "", true},
         {"http://www.example.com/kids/", "", true},
         {"http://www.example.com/INDEX.PHP", "", true},
-        {"http://www.example.com/default.asp", "", true},
-        {"http://www.example.com/a.htm", "", true},
-        {"http://www.example.com/pic.png", "", false},
-        {"http://www.example.com/app.js", "", false},
-        {"http://www.example.com/style.css", "", false},
-        {"http://www.example.com/about", "", false},           // no "." in the path
+        {"http://www.example.com/default.aspx", "", true},
+        {"http://www.example.com/games", "", true},            // pages without an ending
+        {"http://www.example.com/games/rocket", "", true},
+        {"http://www.example.com/shows/name?season=2.jpg", "", true},   // the query does not count
+        {"http://www.example.com/shows/name#top.png", "", true},        // nor the fragment
+        {"http://www.example.com/v1.2/play", "", true},        // a "." before the last segment
         {"http://www.example.com/watch?v=abc", "", true},
-        {"http://www.example.com/page.php?x=1.5", "", false},
-        {"http://www.example.com/pyv_watch_request_ad.html", "", false},
+        {"http://www.example.com/page.php?x=1.5", "", true},
+        {"http://cdn.example.com/pic.PNG", "", false},         // what is plainly no page
+        {"http://www.example.com/a/photo.jpeg?w=200", "", false},
+        {"http://www.example.com/app.js", "", false},
+        {"http://www.example.com/style.css#x", "", false},
+        {"http://www.example.com/font.woff2", "", false},
+        {"http://www.example.com/song.mp3", "", false},
+        {"http://www.example.com/clip.webm", "", false},
+        {"http://www.example.com/all.zip", "", false},
+        {"http://www.example.com/book.pdf", "", false},
+        {"http://www.example.com/pyv_watch_request_ad", "", false},
+        {"http://www.example.com/x?pyv_watch_request_ad=1", "", false},
         {"http://ads.example.com/a.html", "", false},
-        {"http://Analytics.example.com/a.html", "", false},
+        {"http://Analytics.example.com/games", "", false},
         {"http://advertisements.example.com/a.html", "", false},
-        {"http://abcdefghij.example.com/a.html", "", true},    // 10 characters
-        {"http://abcdefghijk.example.com/a.html", "", false},  // 11 characters
+        {"http://abcdefghijk.example.com/a.html", "", true},   // a long first label alone is no ad
         {"http://example.com/a.html", "", true},               // two labels: "www"
         {"http://www.example.com/a.html", "EXAMPLE.com", true},
         {"http://www.example.com/a.html", "other.com", false},

@@ -1,9 +1,11 @@
 // The generated home and time-out pages and the background helpers.
 #include "engine_Fixture.h"
 
+#include <QDirIterator>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -76,7 +78,7 @@ TEST_F(PagesTest, HomePageWithSitesMatchesExpectedFile)
     picture(QStringLiteral("a.jpg"), 200, 150);
     picture(QStringLiteral("b.jpg"), 100, 75);
     picture(QStringLiteral("c.png"), 150, 200, "PNG");
-    writeDataFile(QStringLiteral("Resizeb.jpg"), "stale copy of an earlier build");
+    writeDataFile(QStringLiteral("Default_thumbs/Resizeb.jpg"), "stale copy of an earlier build");
     aClsWebsites = {nullptr,
                     pictured(QStringLiteral("<b>Tom & Jerry's</b>"), QStringLiteral("http://www.example.com/it's.html?a=1&b=2"), QStringLiteral("a.jpg")),
                     pictured(QStringLiteral("Files"), QStringLiteral("ftp://files.example.com/"), QStringLiteral("b.jpg")),
@@ -86,12 +88,12 @@ TEST_F(PagesTest, HomePageWithSitesMatchesExpectedFile)
     EXPECT_EQ(homePage(880).toStdString(), expected("engine_home_sites.html").toStdString());
 
     // Only the 100 x 75 thumbnail got a copy: 200 x 150 JPEG, replacing the stale one.
-    QImageReader copy(dataFolder() + QStringLiteral("/Resizeb.jpg"));
+    QImageReader copy(dataFolder() + QStringLiteral("/Default_thumbs/Resizeb.jpg"));
     EXPECT_EQ(copy.size(), QSize(200, 150));
     EXPECT_EQ(copy.format(), QByteArray("jpeg"));
-    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Resizea.jpg")));
-    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Resizec.png")));
-    EXPECT_EQ(aClsWebsites[2]->ScreenshotToUse, QStringLiteral("Resizeb.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Default_thumbs/Resizea.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Default_thumbs/Resizec.png")));
+    EXPECT_EQ(aClsWebsites[2]->ScreenshotToUse, QStringLiteral("Default_thumbs/Resizeb.jpg"));
     EXPECT_EQ(aClsWebsites[1]->ScreenshotToUse, QStringLiteral("a.jpg"));
     EXPECT_EQ(cColor, QColor(10, 20, 30));
 }
@@ -187,7 +189,7 @@ TEST_F(PagesTest, OutOfRangeValuesAreClamped)
     EXPECT_TRUE(page.contains(QStringLiteral("font-size: 14px;\n")));
     EXPECT_FALSE(page.contains(QStringLiteral("display:none")));
     // Thumbnail size 0 means the default 200: the copy is 200 x 100.
-    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Resizet.jpg")).size(), QSize(200, 100));
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Default_thumbs/Resizet.jpg")).size(), QSize(200, 100));
     EXPECT_EQ(bodyLine(timeoutPage()), QStringLiteral("<body bgcolor=\"rgb(255, 0, 0)\" style=\"background-color: rgb(255, 0, 0);\"><div id=\"content\">"));
 
     setPref(QStringLiteral("DefaulttxtTextSize"), QStringLiteral("100000"));
@@ -334,15 +336,20 @@ TEST_F(PagesTest, UserBackgroundFileNames)
 }
 
 namespace {
-// Each picture file of the data folder by name, with the file number it has now: an atomic
-// write gives a new one, so an unchanged number means the file was not written.
+// Each picture file of the data folder and of its folders by name relative to it, with the file
+// number it has now: an atomic write gives a new one, so an unchanged number means the file was
+// not written.
 QMap<QString, quint64> pictureFiles(const QString& folder)
 {
     QMap<QString, quint64> out;
-    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files)) {
+    const QDir top(folder);
+    for (QDirIterator it(folder, {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
         struct stat st {};
-        if (::stat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st) == 0)
-            out.insert(name, quint64(st.st_ino));
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            out.insert(top.relativeFilePath(path), quint64(st.st_ino));
     }
     return out;
 }
@@ -364,53 +371,160 @@ TEST_F(PagesTest, ThumbnailsAreWrittenOnlyWhenMissingOrTheirSourceChanged)
     };
     ASSERT_FALSE(load().isEmpty());
     const QMap<QString, quint64> first = pictureFiles(dataFolder());
-    ASSERT_TRUE(first.contains(QStringLiteral("0.jpg")) && first.contains(QStringLiteral("12.jpg")));
-    ASSERT_TRUE(first.contains(QStringLiteral("Resizebig.png")));
-    EXPECT_FALSE(first.contains(QStringLiteral("Resizefits.png")));
+    ASSERT_TRUE(first.contains(QStringLiteral("Default_thumbs/0.jpg")) && first.contains(QStringLiteral("Default_thumbs/12.jpg")));
+    ASSERT_TRUE(first.contains(QStringLiteral("Default_thumbs/Resizebig.png")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Default_thumbs/Resizefits.png")));
 
     // A second load and build (a start, Apply, entering Kid Mode) writes no picture at all.
     ASSERT_FALSE(load().isEmpty());
     EXPECT_EQ(pictureFiles(dataFolder()), first);
-    EXPECT_EQ(aClsWebsites[13]->ScreenshotToUse, QStringLiteral("Resizebig.png"));
+    EXPECT_EQ(aClsWebsites[13]->ScreenshotToUse, QStringLiteral("Default_thumbs/Resizebig.png"));
     EXPECT_EQ(aClsWebsites[13]->ScreenshotResize().size(), QSize(200, 100));
     EXPECT_EQ(aClsWebsites[0]->Screenshot().size(), QSize(200, 133));   // decoded when asked for
     const QString page = readAll(dataFolder() + QStringLiteral("/kbhomepage.html"));
-    EXPECT_TRUE(page.contains(QStringLiteral("src='Resizebig.png'")));
+    EXPECT_TRUE(page.contains(QStringLiteral("src='Default_thumbs/Resizebig.png'")));
     EXPECT_TRUE(page.contains(QStringLiteral("src='fits.png'")));
 
     // What makes a picture again: a missing file, a changed source, a file changed by others,
     // another thumbnail size, a damaged index. Only the pictures concerned are written.
-    QFile::remove(dataFolder() + QStringLiteral("/3.jpg"));
+    QFile::remove(dataFolder() + QStringLiteral("/Default_thumbs/3.jpg"));
     picture(QStringLiteral("big.png"), 400, 100, "PNG");   // same name, new picture
-    picture(QStringLiteral("5.jpg"), 10, 10);              // someone else's picture under a thumbnail's name
+    picture(QStringLiteral("Default_thumbs/5.jpg"), 10, 10);   // someone else's picture under a thumbnail's name
     ASSERT_FALSE(load().isEmpty());
     QMap<QString, quint64> now = pictureFiles(dataFolder());
-    EXPECT_TRUE(now.contains(QStringLiteral("3.jpg")));
+    EXPECT_TRUE(now.contains(QStringLiteral("Default_thumbs/3.jpg")));
     QStringList written;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         // (a removed file's number may come back with its new file)
-        if (it.key() != QLatin1String("3.jpg") && first.value(it.key()) != it.value())
+        if (it.key() != QLatin1String("Default_thumbs/3.jpg") && first.value(it.key()) != it.value())
             written << it.key();
     }
-    EXPECT_EQ(written, QStringList({QStringLiteral("5.jpg"), QStringLiteral("Resizebig.png")}));
-    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/5.jpg")).size().height(), 200);   // a portrait built-in
-    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Resizebig.png")).size(), QSize(200, 50));
+    EXPECT_EQ(written, QStringList({QStringLiteral("Default_thumbs/5.jpg"), QStringLiteral("Default_thumbs/Resizebig.png")}));
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Default_thumbs/5.jpg")).size().height(), 200);   // a portrait built-in
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Default_thumbs/Resizebig.png")).size(), QSize(200, 50));
 
     const QMap<QString, quint64> before = pictureFiles(dataFolder());
     setPref(QStringLiteral("DefaulttxtThumbSize"), QStringLiteral("120"));
     ASSERT_FALSE(load().isEmpty());
     now = pictureFiles(dataFolder());
     for (int i = 0; i < 13; ++i)
-        EXPECT_NE(now.value(QStringLiteral("%1.jpg").arg(i)), before.value(QStringLiteral("%1.jpg").arg(i))) << i;
-    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/0.jpg")).size().width(), 120);
-    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Resizefits.png")).size(), QSize(120, 60));
+        EXPECT_NE(now.value(QStringLiteral("Default_thumbs/%1.jpg").arg(i)), before.value(QStringLiteral("Default_thumbs/%1.jpg").arg(i))) << i;
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Default_thumbs/0.jpg")).size().width(), 120);
+    EXPECT_EQ(QImageReader(dataFolder() + QStringLiteral("/Default_thumbs/Resizefits.png")).size(), QSize(120, 60));
 
     const QMap<QString, quint64> settled = pictureFiles(dataFolder());
-    writeDataFile(QStringLiteral("kbthumbs.idx"), QByteArray(5000, '\t') + "\n\n\x01garbage");
+    writeDataFile(QStringLiteral("Default_thumbs/kbthumbs.idx"), QByteArray(5000, '\t') + "\n\n\x01garbage");
     ASSERT_FALSE(load().isEmpty());
     now = pictureFiles(dataFolder());
-    EXPECT_NE(now.value(QStringLiteral("0.jpg")), settled.value(QStringLiteral("0.jpg")));
-    EXPECT_NE(now.value(QStringLiteral("Resizebig.png")), settled.value(QStringLiteral("Resizebig.png")));
+    EXPECT_NE(now.value(QStringLiteral("Default_thumbs/0.jpg")), settled.value(QStringLiteral("Default_thumbs/0.jpg")));
+    EXPECT_NE(now.value(QStringLiteral("Default_thumbs/Resizebig.png")), settled.value(QStringLiteral("Default_thumbs/Resizebig.png")));
     ASSERT_FALSE(load().isEmpty());
     EXPECT_EQ(pictureFiles(dataFolder()), now);
+}
+
+namespace {
+quint64 fileNumber(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+// The file the home page shows for its first site.
+QString firstSitePicture(const QString& page)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("<img border='5' src='([^']*)'")).match(page);
+    return m.hasMatch() ? QUrl::fromPercentEncoding(m.captured(1).toUtf8()) : QString();
+}
+
+const QString kBuiltInEntry = QStringLiteral("Site|http://%1.example.com/|True|True|True|True|True|Local,%1|True*^*");
+} // namespace
+
+// Two copies of the program running for two users on one data folder.
+TEST_F(PagesTest, EachUserKeepsThumbnailsAndTheirIndexApart)
+{
+    setPref(QStringLiteral("AnnSiteList"), kBuiltInEntry.arg(QStringLiteral("Disney")));
+    setPref(QStringLiteral("BobSiteList"), kBuiltInEntry.arg(QStringLiteral("StarFall")));
+    auto build = [this](const QString& user) {
+        setPref(QStringLiteral("currUser"), user);
+        LoadPages();
+        return writeHomePage(1280);
+    };
+    ASSERT_FALSE(build(QStringLiteral("Ann")).isEmpty());
+    const auto ann = aClsWebsites;
+    ASSERT_EQ(ann.size(), 1u);
+    ASSERT_TRUE(ann[0]);
+    const QString annPicture = ann[0]->ScreenShotLocalPath;
+    const QByteArray annBytes = readBytes(annPicture);
+    const quint64 annFile = fileNumber(annPicture);
+
+    ASSERT_FALSE(build(QStringLiteral("Bob")).isEmpty());
+    ASSERT_TRUE(aClsWebsites[0]);
+    EXPECT_NE(aClsWebsites[0]->ScreenShotLocalPath, annPicture);
+    EXPECT_NE(readBytes(aClsWebsites[0]->ScreenShotLocalPath), annBytes);
+
+    // Ann's copy shows its home page again: still her own picture, which nobody wrote meanwhile.
+    setPref(QStringLiteral("currUser"), QStringLiteral("Ann"));
+    aClsWebsites = ann;
+    const QString shown = firstSitePicture(readAll(writeHomePage(1280)));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(readBytes(dataFolder() + QLatin1Char('/') + shown), annBytes) << qPrintable(shown);
+    EXPECT_EQ(fileNumber(annPicture), annFile);
+    // Her next load finds her index as she left it: nothing is made again.
+    LoadPages();
+    EXPECT_EQ(fileNumber(annPicture), annFile);
+
+    // Only her own folder stays a folder in the page's picture addresses.
+    aClsWebsites = {pictured(QStringLiteral("Out"), QStringLiteral("http://o.example.com/"), QStringLiteral("../Ann_thumbs/0.jpg"))};
+    EXPECT_TRUE(readAll(writeHomePage(1280)).contains(QStringLiteral("src='..%2FAnn_thumbs%2F0.jpg'")));
+}
+
+// A damaged index is read no further than its first unusable line, nor further than the sites
+// can use; what is not read only means pictures made again.
+TEST_F(PagesTest, ADamagedIndexIsNotReadWhole)
+{
+    setPref(QStringLiteral("DefaultSiteList"),
+            kBuiltInEntry.arg(QStringLiteral("Disney")) + kBuiltInEntry.arg(QStringLiteral("StarFall")));
+    auto build = [] {
+        LoadPages();
+        return writeHomePage(1280);
+    };
+    ASSERT_FALSE(build().isEmpty());
+    QString indexPath;
+    for (QDirIterator it(dataFolder(), {QStringLiteral("kbthumbs.idx")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        indexPath = it.next();
+    ASSERT_FALSE(indexPath.isEmpty());
+    const QList<QByteArray> lines = readBytes(indexPath).split('\n');
+    ASSERT_GE(lines.size(), 3);
+
+    QByteArray manyLines;
+    for (int i = 0; i < 5000; ++i)
+        manyLines += "0\tghost" + QByteArray::number(i) + ".jpg\t200\t200\t1:1:1:1\tbuiltin\n";
+    const struct {
+        const char* what;
+        QByteArray inserted;
+    } cases[] = {
+        {"a line that does not parse", "not an entry\n"},
+        {"a line far too long", "0\t" + QByteArray(100000, 'a') + "\t200\t200\t1:1:1:1\tx\n"},
+        {"more lines than the sites can use", manyLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(build().isEmpty());
+        const quint64 before[2] = {fileNumber(aClsWebsites[0]->ScreenShotLocalPath),
+                                   fileNumber(aClsWebsites[1]->ScreenShotLocalPath)};
+        // The damage comes first; the usable lines of the last build only after it.
+        const QByteArray indexNow = readBytes(indexPath);
+        const qsizetype headerEnd = indexNow.indexOf('\n') + 1;
+        QFile f(indexPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(indexNow.left(headerEnd) + c.inserted + indexNow.mid(headerEnd));
+        f.close();
+        ASSERT_FALSE(build().isEmpty());
+        EXPECT_NE(fileNumber(aClsWebsites[0]->ScreenShotLocalPath), before[0]);
+        EXPECT_NE(fileNumber(aClsWebsites[1]->ScreenShotLocalPath), before[1]);
+        // The index written then is whole again.
+        EXPECT_FALSE(readBytes(indexPath).contains("ghost"));
+        EXPECT_LT(readBytes(indexPath).size(), 4096);
+    }
 }

@@ -53,7 +53,8 @@ TEST_F(SitesTest, NoStoredListLoadsTheDefaults)
         ASSERT_TRUE(s) << i;
         EXPECT_FALSE(s->AllowPopups);
         EXPECT_TRUE(s->AllowPageChange && s->AllowPreDirs && s->AllowParallel && s->AllowSubDirs && s->AllowSubDomains);
-        EXPECT_EQ(s->ScreenshotLocalFileName, QString::number(i) + QStringLiteral(".jpg"));
+        // In the user's own folder.
+        EXPECT_EQ(s->ScreenshotLocalFileName, QStringLiteral("Default_thumbs/%1.jpg").arg(i));
         EXPECT_EQ(s->ScreenShotLocalPath, dataFolder() + QLatin1Char('/') + s->ScreenshotLocalFileName);
         const QSize sz = imageSize(s->ScreenshotLocalFileName);
         EXPECT_EQ(std::max(sz.width(), sz.height()), 200) << i;
@@ -90,8 +91,8 @@ TEST_F(SitesTest, EntryForms)
         EXPECT_FALSE(s->AllowSubDirs);
         EXPECT_TRUE(s->AllowSubDomains);
         EXPECT_EQ(s->AllowPopups, c.popups);
-        EXPECT_EQ(s->ScreenshotLocalFileName, QStringLiteral("0.jpg"));
-        EXPECT_EQ(imageSize(QStringLiteral("0.jpg")), QSize(133, 200));   // 200 x 300 built-in
+        EXPECT_EQ(s->ScreenshotLocalFileName, QStringLiteral("Anna_thumbs/0.jpg"));
+        EXPECT_EQ(imageSize(QStringLiteral("Anna_thumbs/0.jpg")), QSize(133, 200));   // 200 x 300 built-in
     }
 }
 
@@ -120,7 +121,7 @@ TEST_F(SitesTest, EmptyDamagedAndUnknownEntries)
         EXPECT_FALSE(aClsWebsites[i]) << i;
     ASSERT_TRUE(aClsWebsites[6]);
     EXPECT_EQ(aClsWebsites[6]->Name, QStringLiteral("Z"));
-    EXPECT_EQ(aClsWebsites[6]->ScreenshotLocalFileName, QStringLiteral("6.jpg"));   // index of the entry
+    EXPECT_EQ(aClsWebsites[6]->ScreenshotLocalFileName, QStringLiteral("Default_thumbs/6.jpg"));   // index of the entry
 }
 
 TEST_F(SitesTest, ThumbnailSizes)
@@ -140,8 +141,8 @@ TEST_F(SitesTest, ThumbnailSizes)
         setPref(QStringLiteral("DefaulttxtThumbSize"), QLatin1String(c.size));
         LoadPages();
         ASSERT_EQ(aClsWebsites.size(), 2u);
-        EXPECT_EQ(imageSize(QStringLiteral("0.jpg")), c.landscape) << c.size;
-        EXPECT_EQ(imageSize(QStringLiteral("1.jpg")), c.portrait) << c.size;
+        EXPECT_EQ(imageSize(QStringLiteral("Default_thumbs/0.jpg")), c.landscape) << c.size;
+        EXPECT_EQ(imageSize(QStringLiteral("Default_thumbs/1.jpg")), c.portrait) << c.size;
         EXPECT_EQ(aClsWebsites[1]->Screenshot().size(), c.portrait);
     }
 }

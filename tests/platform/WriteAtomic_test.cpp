@@ -56,12 +56,14 @@ QByteArray bytesOf(const QString& path)
 }
 
 // Every file in the folder, so that a temporary file left behind shows up.
+// The files of folder and of its folders, by name relative to it.
 QStringList filesIn(const QString& folder)
 {
     QStringList names;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden);
+    const QDir top(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
-        names << QFileInfo(it.next()).fileName();
+        names << top.relativeFilePath(it.next());
     names.sort();
     return names;
 }
@@ -122,7 +124,7 @@ TEST_F(WriteLimitTest, EveryWholeFileWriterKeepsItsOldFile)
     const QByteArray thumb = jpegBytes(100, 75, Qt::blue);
     const Row rows[] = {
         {"home page, with a resized site picture",
-         {{"kbhomepage.html", "old home page"}, {"Resizesite.jpg", "old copy"}, {"site.jpg", thumb},
+         {{"kbhomepage.html", "old home page"}, {"Default_thumbs/Resizesite.jpg", "old copy"}, {"site.jpg", thumb},
           {"Defaultbackground.jpg", "old background"}},
          [] {
              auto s = std::make_shared<clsWebsite>();
@@ -147,7 +149,7 @@ TEST_F(WriteLimitTest, EveryWholeFileWriterKeepsItsOldFile)
                          .isNull();
          },
          Answer::Failure, {"cache.jpg"}},
-        {"site list thumbnail: the site stays, with its picture of an earlier run", {{"0.jpg", thumb}},
+        {"site list thumbnail: the site stays, with its picture of an earlier run", {{"Default_thumbs/0.jpg", thumb}},
          [] {
              LoadPages();
              return aClsWebsites.size() == 1 && aClsWebsites.front();

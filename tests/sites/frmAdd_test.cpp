@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -210,11 +211,114 @@ TEST_F(AddSite, PictureFileNamesComeFromTheAddressAndTheTime)
     const QString longName = frmAdd::pictureFileName(QString(200, QLatin1Char('a')), when);
     EXPECT_EQ(longName, QString(80, QLatin1Char('a')) + QStringLiteral("20100504132211.png"));
 
-    // Never over an existing file.
+    EXPECT_EQ(frmAdd::pictureFileName(QStringLiteral("ab"), when, 3), QStringLiteral("ab20100504132211_3.png"));
+
+    // Cut in bytes, at a whole character: the name and the writer's temporary name beside it
+    // ("." and up to 13 characters and ".tmp") stay within the file system's 255 bytes.
+    const QString wide = QStringLiteral("http://例え.テスト/") + QString(100, QChar(0x8A9E));
+    const QByteArray wideName = QFile::encodeName(frmAdd::pictureFileName(wide, when, 999));
+    EXPECT_LE(wideName.size() + 18, 255);
+    EXPECT_TRUE(wideName.startsWith(QStringLiteral("http例えテスト語").toUtf8())) << wideName.constData();
+    EXPECT_TRUE(QString::fromUtf8(wideName).endsWith(QStringLiteral("語20100504132211_999.png")));
+}
+
+TEST_F(AddSite, APictureNeverReplacesAFileOrALink)
+{
+    const QDateTime when(QDate(2010, 5, 4), QTime(13, 22, 11));
     const QString folder = dataHome();
-    EXPECT_EQ(frmAdd::newPicturePath(folder, QStringLiteral("ab"), when), folder + QStringLiteral("/ab20100504132211.png"));
-    QFile(folder + QStringLiteral("/ab20100504132211.png")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(frmAdd::newPicturePath(folder, QStringLiteral("ab"), when), folder + QStringLiteral("/ab20100504132211_2.png"));
+    const QString first = folder + QStringLiteral("/ab20100504132211.png");
+    QFile planted(first);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("someone else's");
+    planted.close();
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/elsewhere"), folder + QStringLiteral("/ab20100504132211_2.png")));
+
+    EXPECT_EQ(frmAdd::savePicture(folder, QStringLiteral("ab"), when, "new picture"),
+              folder + QStringLiteral("/ab20100504132211_3.png"));
+    QFile kept(first);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("someone else's"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/ab20100504132211_2.png")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/elsewhere")));
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System).filter(QStringLiteral(".tmp")), QStringList());
+}
+
+// Two copies of the program on one data folder press OK for the same address in the same
+// second: each site keeps a picture file of its own.
+TEST_F(AddSite, TwoCopiesAddingAtOnceKeepTwoPictures)
+{
+    setPref(QStringLiteral("DefaultSiteList"), QStringLiteral("None"));
+    QDir().mkpath(dataFolder());
+    const QColor colours[2] = {Qt::red, Qt::blue};
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        frmAdd* w = open();
+        w->txtURL->setText(QStringLiteral("http://kids.test/"));
+        // Both presses fall within one second.
+        while (QTime::currentTime().msec() > 300)
+            QThread::msleep(20);
+        int barrier[2];
+        ASSERT_EQ(pipe(barrier), 0);
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            children[c] = fork();
+            ASSERT_GE(children[c], 0);
+            if (children[c] == 0) {
+                ::close(barrier[1]);
+                w->txtName->setText(QStringLiteral("Copy%1_%2").arg(c).arg(round));
+                w->pThumb = picture(50, 50, colours[c]);
+                char go = 0;
+                const bool started = ::read(barrier[0], &go, 1) == 1;
+                w->cmdOK->click();
+                _exit(started && seams->messages.isEmpty() ? 0 : 1);
+            }
+        }
+        ::close(barrier[0]);
+        EXPECT_EQ(::write(barrier[1], "gg", 2), 2);
+        ::close(barrier[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        w->close();
+    }
+
+    // Every site names a file of its own, holding its own picture.
+    const QStringList entries = siteList().split(QStringLiteral("*^*"), Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 10) << qPrintable(siteList());
+    QStringList paths;
+    for (const QString& entry : entries) {
+        const QStringList fields = entry.split(u'|');
+        ASSERT_EQ(fields.size(), 9) << qPrintable(entry);
+        const QString path = fields[7].mid(QStringLiteral("saved,").size());
+        paths << path;
+        const QImage stored(path);
+        ASSERT_FALSE(stored.isNull()) << qPrintable(path);
+        EXPECT_EQ(stored.pixelColor(100, 100), colours[fields[0].startsWith(QLatin1String("Copy1")) ? 1 : 0])
+            << qPrintable(entry);
+    }
+    paths.removeDuplicates();
+    EXPECT_EQ(paths.size(), 10) << qPrintable(siteList());
+    EXPECT_EQ(pngFiles().size(), 10);
+}
+
+TEST_F(AddSite, ALongAddressInAnyScriptIsAdded)
+{
+    setPref(QStringLiteral("DefaultSiteList"), QStringLiteral("None"));
+    const QString url = QStringLiteral("http://例え.テスト/") + QString(100, QChar(0x8A9E));
+    frmAdd* w = open();
+    w->txtName->setText(QStringLiteral("Words"));
+    w->txtURL->setText(url);
+    w->pThumb = picture(50, 50);
+    w->cmdOK->click();
+    EXPECT_TRUE(seams->messages.isEmpty()) << qPrintable(seams->messages.join(u';'));
+    const QStringList files = pngFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(siteList().startsWith(QStringLiteral("Words|") + url + u'|')) << qPrintable(siteList());
+    EXPECT_TRUE(siteList().contains(QStringLiteral("|saved,") + dataFolder() + u'/' + files[0] + u'|'));
+    EXPECT_EQ(frmAdd::existing(), nullptr);
 }
 
 TEST_F(AddSite, OkChecksEverythingBeforeWritingAnything)

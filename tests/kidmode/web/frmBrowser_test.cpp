@@ -208,11 +208,36 @@ TEST_F(KidwinKidMode, PagesNotWorthTheHistoryAreStillJudged)
     EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
     EXPECT_TRUE(srv.requestsFor("averyverylongname.other.test").isEmpty());
     EXPECT_EQ(seams->beeps, 3);
-    // An unworthy page of an allowed site loads without a log line and without a history entry.
-    load(QStringLiteral("http://kids.test/about"));
-    EXPECT_EQ(completed.last(), QStringLiteral("http://kids.test/about"));
-    EXPECT_FALSE(logHas(QStringLiteral("Allowed\thttp://kids.test/about")));
-    EXPECT_FALSE(modKidBrowser::aURLS.contains(QStringLiteral("http://kids.test/about")));
+    // What is no page (a picture) of an allowed site loads without a log line and without a
+    // history entry.
+    load(QStringLiteral("http://kids.test/pic.png"));
+    EXPECT_EQ(completed.last(), QStringLiteral("http://kids.test/pic.png"));
+    EXPECT_FALSE(logHas(QStringLiteral("Allowed\thttp://kids.test/pic.png")));
+    EXPECT_FALSE(modKidBrowser::aURLS.contains(QStringLiteral("http://kids.test/pic.png")));
+}
+
+// Most pages have no file ending: they are logged, recorded, and Back returns to them.
+TEST_F(KidwinKidMode, PagesWithoutAnEndingAreLoggedAndBackReturnsToThem)
+{
+    const QString games = QStringLiteral("http://kids.test/games");
+    const QString rocket = QStringLiteral("http://kids.test/games/rocket");
+    srv.route("/games", kidwinPage("<iframe src='http://kids.test/games/frame'></iframe>", "Games"), "kids.test");
+    srv.route("/games/rocket", kidwinPage("rocket", "Rocket"), "kids.test");
+    enter();
+    load(kKids);
+    load(games);
+    load(rocket);
+    EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + games));
+    EXPECT_TRUE(logHas(QStringLiteral("Allowed\t") + rocket));
+    // A frame is judged but is part of its page: no line of its own.
+    EXPECT_TRUE(pageRequests("kids.test", "/games/frame") == 1);
+    EXPECT_FALSE(logHas(QStringLiteral("Allowed\thttp://kids.test/games/frame")));
+    EXPECT_EQ(kid->currURL, rocket);
+    EXPECT_EQ(modKidBrowser::aURLS, (QStringList{QString(), kKids, games, rocket}));
+
+    kid->handleClick(QStringLiteral("tiBack"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return completed.last() == games; }));
+    EXPECT_EQ(modKidBrowser::iCurrentPage, 2);
 }
 
 TEST_F(KidwinKidMode, OtherSchemesAreRefusedInFramesToo)

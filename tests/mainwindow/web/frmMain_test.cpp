@@ -15,6 +15,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
 #include "kidmode/modDefaults.h"
+#include "sites/frmAdd.h"
 #include "startup/App.h"
 
 #include <QAction>
@@ -484,6 +485,36 @@ TEST_F(MainwinWindow, HistoryRecordsPagesWorthItButNotTheHomePage)
     load(lookalike);
     EXPECT_EQ(modKidBrowser::currURL, lookalike);
     EXPECT_EQ(main->txtURL->text(), lookalike);
+}
+
+// Most pages have no file ending: the address field, the history and Add Website follow them.
+TEST_F(MainwinWindow, PagesWithoutAnEndingAreFollowedAndOfferedToAdd)
+{
+    storeSites();
+    srv.route("/games", kidwinPage("games", "Games"), "good.test");
+    srv.route("/games/rocket", kidwinPage("rocket", "Rocket"), "good.test");
+    const QString games = QStringLiteral("http://good.test/games");
+    const QString rocket = QStringLiteral("http://good.test/games/rocket");
+    open();
+    load(kGood);
+    load(games);
+    EXPECT_EQ(main->txtURL->text(), games);
+    EXPECT_EQ(modKidBrowser::currURL, games);
+    ASSERT_TRUE(kidwinWaitFor([] { return modKidBrowser::currPage == QLatin1String("Games"); }));
+
+    MainCommands::runOperation(MainCommands::opAddWebsiteClick);
+    frmAdd* add = frmAdd::existing();
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->txtURL->text(), games);
+    EXPECT_EQ(add->txtName->text(), QStringLiteral("Games"));
+    add->close();
+
+    load(rocket);
+    EXPECT_EQ(main->txtURL->text(), rocket);
+    EXPECT_EQ(modKidBrowser::aURLS.mid(1), (QStringList{kGood, games, rocket}));
+    modKidBrowser::webBack(viewer());
+    ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && completed.last() == games; }));
+    EXPECT_EQ(main->txtURL->text(), games);
 }
 
 TEST_F(MainwinWindow, RefusedPopupBeepsAndLogsTheAskingPage)
