@@ -228,13 +228,19 @@ namespace {
 // The start of the names of a user's own files: the reduced name; one that lost characters
 // ("Ann." and "Ann" both give "Ann") also carries a digest of the whole name after a "-", which
 // no kept name holds: two users never share a file.
+// The stem is bounded in bytes, so that its longest file ("...background.jpg") with the atomic
+// writer's temporary suffix fits a file name: a longer one is cut at a whole character.
 QString userFileStem(const QString& user)
 {
+    constexpr qsizetype maxStemBytes = 255 - 18 - 14;
+    constexpr qsizetype digestPart = 1 + 32;
     QString reduced = reducedUserName(user);
-    if (reduced != user)
-        reduced += QLatin1Char('-')
-            + QString::fromLatin1(QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
-    return reduced;
+    if (reduced == user && reduced.toUtf8().size() <= maxStemBytes)
+        return reduced;
+    while (reduced.toUtf8().size() > maxStemBytes - digestPart)
+        reduced.chop(1);
+    return reduced + QLatin1Char('-')
+        + QString::fromLatin1(QCryptographicHash::hash(user.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 // The generated home and time-out pages and the background helpers.
 #include "engine_Fixture.h"
 
+#include "platform/WriteAtomic.h"
+
 #include <QDirIterator>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -333,6 +335,15 @@ TEST_F(PagesTest, UserBackgroundFileNames)
     EXPECT_EQ(userBackgroundFileName(QString(200, QLatin1Char('a'))).size(), 64 + 1 + 32 + 14);
     EXPECT_NE(userBackgroundFileName(QStringLiteral("Ann.")), userBackgroundFileName(QStringLiteral("Ann")));
     EXPECT_NE(userBackgroundFileName(QStringLiteral("Ann.")), userBackgroundFileName(QStringLiteral("Ann!")));
+    // Names in any script fit a file name in bytes, with the writer's temporary suffix
+    // (".<13 characters>.tmp"), and stay apart; a name that fits keeps its file.
+    const QString cjk(64, QChar(0x8A9E));
+    EXPECT_EQ(userBackgroundFileName(cjk), cjk + QStringLiteral("background.jpg"));
+    for (const QString& user : {cjk + u'.', cjk + u'!'}) {
+        EXPECT_LE(userBackgroundFileName(user).toUtf8().size() + 18, 255) << user.size();
+        ASSERT_TRUE(platform::writeAtomic(dataFolder() + u'/' + userBackgroundFileName(user), "x"));
+    }
+    EXPECT_NE(userBackgroundFileName(cjk + u'.'), userBackgroundFileName(cjk + u'!'));
 }
 
 namespace {
