@@ -52,8 +52,11 @@ inline std::function<void()> setCaptionHook;
 inline std::function<void()> beforeStayHook;
 
 // ---------------------------------------------------------------- site list
-// Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites).
-void LoadPages();
+// Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites);
+// false, and the list as it was, when the store could not be read.
+bool LoadPages();
+// Rebuilds aClsWebsites from a site-list text and the user's "txtThumbSize" text, read by the caller.
+void LoadPages(const QString& siteListText, const QString& thumbSizeText);
 
 // The site-list text itself (entries, reading, writing) is kidmode/SiteList.h.
 

@@ -11,7 +11,6 @@
 #include "foundation/modVaultmere.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 void modTessaro::eventAppOpen()
 {
@@ -23,8 +22,8 @@ void modTessaro::eventAppOpen()
     modVaultmere::setDBPaths();
     // Before the database is created, so that its failure message has a text.
     modLanguages::setMessages();
-    if (modVaultmere::prefsPath.isEmpty() || !QFileInfo::exists(modVaultmere::prefsPath))
-        modVaultmere::createDatabase();
+    // Also for an existing file: one left without its table or damaged is mended here.
+    modVaultmere::createDatabase();
     modUsefulFunctions::loadProxyPassword();
     modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
