@@ -497,8 +497,9 @@ void frmSettings::refreshSettings()
     // that default. The control keeps what it shows, and the parent is told once.
     bool unread = false;
     auto read = [&unread](const QString& key, const QString& def) {
-        const std::optional<QString> v = modVaultmere::readPrefsData(key, def);
-        unread = unread || !v;
+        // Once the store failed a read, the rest is not waited for again.
+        const std::optional<QString> v = unread ? std::nullopt : modVaultmere::readPrefsData(key, def);
+        unread = !v;
         return v;
     };
     auto userSwitch = [&](QCheckBox* box, QLatin1StringView key, const char* def, void (frmSettings::*handler)()) {

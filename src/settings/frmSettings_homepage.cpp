@@ -205,12 +205,17 @@ void frmSettings::cmdBrowse_Action()
         const QString folder = modUsefulFunctions::getProgramFolder();
         if (!folder.isEmpty()) {
             const QString target = folder + QLatin1Char('/') + ownPictureName(folder);
-            modKidBrowser::makeDefaultPicture(target, 0, chosen);
+            const bool stored = modKidBrowser::makeDefaultPicture(target, 0, chosen);
             const QImage pic(target);
-            if (pic.isNull())
+            if (pic.isNull()) {
                 platform::messageBox(caption("MSG_PICERROR"), platform::MsgButtons::Ok, this);
-            else
+            } else if (!stored) {
+                // Written, but the store kept the picture it had: that one stays in use and shown.
+                QFile::remove(target);
+                sayNotSaved();
+            } else {
                 Canvas1->setBackdrop(fitted(pic, Canvas1));
+            }
         }
     }
     rebuildHomePage();

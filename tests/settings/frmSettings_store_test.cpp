@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -139,7 +141,7 @@ TEST_F(SettingsStore, AChangeTheStoreDoesNotTakeIsToldAndTheWindowShowsWhatIsSto
     }
 }
 
-TEST_F(SettingsStore, ATimeLimitTypedOrASizeSteppedIntoAHeldStoreIsTold)
+TEST_F(SettingsStore, ATimeLimitASizeOrAPictureEnteredIntoAHeldStoreIsTold)
 {
     setPref(QStringLiteral("DefaulttxtThumbSize"), QStringLiteral("150"));
     open();
@@ -156,9 +158,36 @@ TEST_F(SettingsStore, ATimeLimitTypedOrASizeSteppedIntoAHeldStoreIsTold)
         w->timTxtThumbSize_Action();
     EXPECT_EQ(seams->messages.size(), 2);
     EXPECT_FALSE(w->timTxtThumbSize->isActive());
+    // A picture of the parent's: written, but its name not stored, so it is not kept.
+    QImage picked(60, 40, QImage::Format_RGB32);
+    picked.fill(Qt::green);
+    const QString pickedPath = dataHome() + QStringLiteral("/picked.png");
+    ASSERT_TRUE(picked.save(pickedPath));
+    const QStringList before = QDir(dataFolder()).entryList(QDir::Files);
+    platform::hooks().chooseOpenFile = [pickedPath](const platform::OpenFileRequest&) { return pickedPath; };
+    w->cmdBrowse_Action();
+    EXPECT_EQ(seams->messages.size(), 3);
+    EXPECT_EQ(seams->messages.last(), notSaved());
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Files), before);
     held->release();
     EXPECT_EQ(pref(QStringLiteral("DefaulttxtTimeout")), QStringLiteral("<none>"));
     EXPECT_EQ(pref(QStringLiteral("DefaulttxtThumbSize")), QStringLiteral("150"));
+}
+
+TEST_F(SettingsStore, AWindowOpenedOnAHeldStoreShowsNoDefaultsAsStoredAndStoresNone)
+{
+    setPref(QStringLiteral("DefaultchkPassword"), QStringLiteral("True"));
+    setPref(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
+    setPref(QStringLiteral("DefaulttxtTimeout"), QStringLiteral("45"));
+    ASSERT_TRUE(begin(Trouble::Held));
+    open();
+    EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD"))});
+    EXPECT_FALSE(seams->messages.first().startsWith(QStringLiteral("MSG_")));
+    held->release();
+    closeWindow();
+    EXPECT_EQ(pref(QStringLiteral("DefaultchkPassword")), QStringLiteral("True"));
+    EXPECT_EQ(pref(QStringLiteral("DefaultchkKiosk")), QStringLiteral("False"));
+    EXPECT_EQ(pref(QStringLiteral("DefaulttxtTimeout")), QStringLiteral("45"));
 }
 
 // The main window closed and main returning with this window still open: what the parent
