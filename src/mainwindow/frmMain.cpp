@@ -491,16 +491,16 @@ std::optional<bool> frmMain::runStartWanted()
 void frmMain::timKiosk_Action()
 {
     timKiosk->stop();
+    const QString waiting = modLanguages::getCaption(QStringLiteral("MSG_KIDMODEWAIT"));
     const std::optional<bool> wanted = runStartWanted();
-    if (wanted == false)
-        return;
-    if (wanted && modKidBrowser::FullscreenStart(false)) {
-        txtStatus->clear();
+    if (wanted == false || (wanted && modKidBrowser::FullscreenStart(false))) {
+        if (txtStatus->text() == waiting)
+            txtStatus->clear();
         return;
     }
     // The store is held or damaged: the window stays usable, says why Kid Mode has not begun,
     // and tries again.
-    txtStatus->setText(modLanguages::getCaption(QStringLiteral("MSG_KIDMODEWAIT")));
+    txtStatus->setText(waiting);
     timKiosk->setSingleShot(true);
     timKiosk->start(kKioskRetryMs);
 }
