@@ -11,6 +11,7 @@ const QString kEol = QStringLiteral("\n");
 // The engine's own lines of the built-in table, in table order.
 const char* const kEngineLines[][2] = {
     {"MSG_VAULTMERE04", "Unable to create a preferences database.  Your preferences will not be saved."},
+    {"MSG_VAULTMERE05", "The preferences database was damaged.  It was kept aside and a new one was made: your earlier preferences are not in it."},
     {"MSG_NOUPDATES", "No updates available."},
     {"MSG_CONNECTION01", "Connection Error - Too many redirects"},
     {"MSG_CONNECTION02", "Connection Error - Infinite redirects"},

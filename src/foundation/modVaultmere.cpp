@@ -4,12 +4,16 @@
 #include "foundation/modUsefulFunctions.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+
+#include <optional>
 
 namespace {
 
@@ -26,7 +30,8 @@ public:
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(QString::fromUtf8(uri.toEncoded()));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(modVaultmere::busyTimeoutMs));
         m_open = db.open();
     }
     ~PrefsConnection()
@@ -90,9 +95,130 @@ bool tryCreateDatabase()
     return ok;
 }
 
+enum class FileState { Good, NoTable, NotDatabase, Unknown };
+
+// SQLite's primary result codes for a file that is no database or a damaged one.
+bool isDamageCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 26 /* SQLITE_NOTADB */ || code == 11 /* SQLITE_CORRUPT */);
+}
+
+// What an existing store file is. A file another process holds, or one that cannot be opened,
+// is Unknown: nothing is done to it.
+FileState inspectExisting(const QString& path)
+{
+    PrefsConnection conn(path);
+    if (!conn.isOpen())
+        return FileState::Unknown;
+    QSqlQuery q(conn.db());
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='prefs'")))
+        return isDamageCode(q.lastError()) ? FileState::NotDatabase : FileState::Unknown;
+    if (!q.next())
+        return FileState::Unknown;
+    return q.value(0).toInt() > 0 ? FileState::Good : FileState::NoTable;
+}
+
+bool addMissingTable(const QString& path)
+{
+    PrefsConnection conn(path);
+    if (!conn.isOpen())
+        return false;
+    QSqlDatabase db = conn.db();
+    {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return false;
+    }
+    bool ok = false;
+    {
+        QSqlQuery q(db);
+        // Another copy starting at the same time may have made it meanwhile.
+        if (q.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='prefs'")) && q.next()) {
+            const bool present = q.value(0).toInt() > 0;
+            q.finish();
+            ok = present || q.exec(QStringLiteral("CREATE TABLE prefs ( Name TEXT, Value TEXT);"));
+        }
+    }
+    QSqlQuery end(db);
+    if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
+        end.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+// Renames a damaged store beside itself, with its journal, so that nothing of it is lost and a
+// new store can take its name.
+bool setAside(const QString& path)
+{
+    const QString stem = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target))
+        return false;
+    // A journal left beside the new store would be played back into it.
+    const QString journal = path + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        QFile::rename(journal, target + QStringLiteral("-journal"));
+    return true;
+}
+
 } // namespace
 
 namespace modVaultmere {
+
+struct PrefsSnapshot::Impl {
+    std::optional<PrefsConnection> conn;
+    bool begun = false;
+};
+
+PrefsSnapshot::PrefsSnapshot()
+    : d(std::make_unique<Impl>())
+{
+    // Without a file there is nothing stored: every value is its default.
+    if (!prefsFileExists())
+        return;
+    d->conn.emplace(prefsPath);
+    if (!d->conn->isOpen()) {
+        m_failed = true;
+        return;
+    }
+    QSqlQuery begin(d->conn->db());
+    d->begun = begin.exec(QStringLiteral("BEGIN"));
+    m_failed = !d->begun;
+}
+
+PrefsSnapshot::~PrefsSnapshot()
+{
+    if (d->begun) {
+        QSqlQuery end(d->conn->db());
+        end.exec(QStringLiteral("COMMIT"));
+    }
+}
+
+std::optional<QString> PrefsSnapshot::value(const QString& name, const QString& def)
+{
+    if (m_failed)
+        return std::nullopt;
+    if (!d->conn)
+        return def;
+    QSqlQuery q(d->conn->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("select name,value from prefs where Name=?"))) {
+        m_failed = true;
+        return std::nullopt;
+    }
+    q.addBindValue(textValue(name));
+    if (!q.exec()) {
+        m_failed = true;
+        return std::nullopt;
+    }
+    return q.next() ? q.value(1).toString() : def;
+}
 
 void setPrefsPath()
 {
@@ -102,6 +228,28 @@ void setPrefsPath()
 
 void createDatabase()
 {
+    if (prefsFileExists()) {
+        switch (inspectExisting(prefsPath)) {
+        case FileState::Good:
+        case FileState::Unknown:
+            return;
+        case FileState::NoTable:
+            // What is left when an earlier first start died between making the file and its table.
+            if (!addMissingTable(prefsPath))
+                modLanguages::myMsgBox(QStringLiteral("VAULTMERE04"));
+            return;
+        case FileState::NotDatabase:
+            if (!setAside(prefsPath)) {
+                modLanguages::myMsgBox(QStringLiteral("VAULTMERE04"));
+                return;
+            }
+            if (tryCreateDatabase()) {
+                modLanguages::myMsgBox(QStringLiteral("VAULTMERE05"));
+                return;
+            }
+            break;   // made below as at a first start, with its message on failure
+        }
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (prefsFileExists())
             return;
@@ -112,38 +260,29 @@ void createDatabase()
 
 QString getPrefsData(const QString& name, const QString& def)
 {
-    if (!prefsFileExists())
-        return def;
-    QString result = def;
-    PrefsConnection conn(prefsPath);
-    if (!conn.isOpen())
-        return def;
-    {
-        QSqlQuery q(conn.db());
-        q.setForwardOnly(true);
-        if (q.prepare(QStringLiteral("select name,value from prefs where Name=?"))) {
-            q.addBindValue(textValue(name));
-            if (q.exec() && q.next())
-                result = q.value(1).toString();
-        }
-    }
-    return result;
+    return readPrefsData(name, def).value_or(def);
 }
 
-void savePrefsData(const QString& name, const QString& value)
+std::optional<QString> readPrefsData(const QString& name, const QString& def)
+{
+    PrefsSnapshot read;
+    return read.value(name, def);
+}
+
+bool savePrefsData(const QString& name, const QString& value)
 {
     if (!prefsFileExists())
-        return;
+        return false;
     PrefsConnection conn(prefsPath);
     if (!conn.isOpen())
-        return;
+        return false;
     QSqlDatabase db = conn.db();
     // IMMEDIATE takes the write lock at once, so a second writer waits out the busy timeout
     // here; a deferred transaction would fail on "database is locked" without waiting.
     {
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return;
+            return false;
     }
     bool ok = false;
     {
@@ -171,8 +310,11 @@ void savePrefsData(const QString& name, const QString& value)
         }
     }
     QSqlQuery end(db);
-    if (!ok || !end.exec(QStringLiteral("COMMIT")))
+    if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
         end.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace modVaultmere

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace modVaultmere {
 // Path of the database file; set at start-up (setPrefsPath), before any read or write.
@@ -14,14 +16,44 @@ void setPrefsPath();
 // Same as setPrefsPath.
 inline void setDBPaths() { setPrefsPath(); }
 // Creates the database file (owner-only) and its table when the file is missing; on failure
-// shows "VAULTMERE04" and tries once more. Only this routine ever creates the file.
+// shows "VAULTMERE04" and tries once more. Only this routine ever creates the file. An existing
+// file without the table gets it; a file that is no database is renamed beside itself
+// ("prefs.rsd.damaged-<time>"), a new store is made in its place and "VAULTMERE05" is shown.
+// A store held by another process is left as it is.
 void createDatabase();
 // Value of the first stored row named name; def when there is none, and also when the file
-// is missing, unreadable or no preference database.
+// is missing, unreadable or no preference database. Only for values whose default does no harm
+// when the store cannot be read: readPrefsData tells that case apart.
 QString getPrefsData(const QString& name, const QString& def);
-// Replaces the first row named name or adds one, in one transaction; dropped silently when the
-// file is missing or cannot be written.
-void savePrefsData(const QString& name, const QString& value);
+// Value of the first stored row named name; def when there is none or the file is missing;
+// nullopt when the store could not be read (held by another process past the busy timeout,
+// damaged, without its table).
+std::optional<QString> readPrefsData(const QString& name, const QString& def);
+// Replaces the first row named name or adds one, in one transaction; false (nothing stored) when
+// the file is missing or cannot be written.
+bool savePrefsData(const QString& name, const QString& value);
+
+// How long one call waits on a store another process holds, in milliseconds. Calls run on the
+// window's thread: the wait stays short, and a call that runs out of it fails.
+inline constexpr int busyTimeoutMs = 500;
+
+// One read transaction: every value read through it comes from one state of the store, which no
+// writer changes until the object ends. Once a read failed, every later one fails too.
+class PrefsSnapshot {
+public:
+    PrefsSnapshot();
+    ~PrefsSnapshot();
+    PrefsSnapshot(const PrefsSnapshot&) = delete;
+    PrefsSnapshot& operator=(const PrefsSnapshot&) = delete;
+    // Value of name, def when there is none (or no file); nullopt when the store could not be read.
+    std::optional<QString> value(const QString& name, const QString& def);
+    bool failed() const { return m_failed; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    bool m_failed = false;
+};
 // Reads the value of name (def when there is none), lets change make the new value from it and
 // stores that, all in one IMMEDIATE transaction: no other writer, in this copy of the program or
 // another, comes between the read and the write. Returns the stored value; a null text when

@@ -78,22 +78,18 @@ bool check(const QString& typed, const QString& stored)
     return true;
 }
 
-void store(const QString& clear)
+bool store(const QString& clear)
 {
-    if (clear.isEmpty()) {
-        modVaultmere::savePrefsData(kKey, QString());
-        return;
-    }
+    if (clear.isEmpty())
+        return modVaultmere::savePrefsData(kKey, QString());
     const QString h = hash(clear);
     // Never fall back to the clear text.
-    if (!h.isEmpty())
-        modVaultmere::savePrefsData(kKey, h);
+    return !h.isEmpty() && modVaultmere::savePrefsData(kKey, h);
 }
 
-void storeHash(const QString& hashed)
+bool storeHash(const QString& hashed)
 {
-    if (isHash(hashed))
-        modVaultmere::savePrefsData(kKey, hashed);
+    return isHash(hashed) && modVaultmere::savePrefsData(kKey, hashed);
 }
 
 bool isSet()
@@ -229,9 +225,14 @@ qint64 waitLeftMs()
 
 void loadTries()
 {
+    // A store that cannot be read gives no fresh tries: as for a damaged value.
+    loadTries(modVaultmere::readPrefsData(kTriesKey, QString()).value_or(QStringLiteral("?")));
+}
+
+void loadTries(const QString& value)
+{
     tries = Tries{};
     tries.loaded = true;
-    const QString value = modVaultmere::getPrefsData(kTriesKey, QString());
     if (value.isEmpty())
         return;
     const QStringList parts = value.split(QLatin1Char(','));

@@ -22,10 +22,10 @@ bool check(const QString& typed);
 // Checks typed against a value read earlier (the stay's copy). A matching old clear value is
 // replaced by its hash only while the store still holds that very value.
 bool check(const QString& typed, const QString& stored);
-// Stores a new password: its hash, or "" for none.
-void store(const QString& clear);
-// Stores a hash made by hash() earlier; anything else is not stored.
-void storeHash(const QString& hashed);
+// Stores a new password: its hash, or "" for none; false when nothing was stored.
+bool store(const QString& clear);
+// Stores a hash made by hash() earlier; anything else is not stored (false).
+bool storeHash(const QString& hashed);
 // Is an exit password stored?
 bool isSet();
 
@@ -45,6 +45,8 @@ qint64 waitLeftMs();
 // Reads the count from the store (the first try of a run reads it too). A damaged value counts
 // as three wrong tries made now; a time ahead of the clock counts as now.
 void loadTries();
+// The same from a stored value read by the caller.
+void loadTries(const QString& stored);
 // Keeps field and button disabled while a wait runs and enables them when it ends.
 void guard(QLineEdit* field, QPushButton* button);
 // Brings the guarded controls up to date with the clock (their timer does it when a wait ends).

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -22,11 +23,23 @@ struct StayProtections {
 };
 // Renewed by every FullscreenStart; in force while bKidsMode is set.
 inline StayProtections stay;
-// Reads the protections of the current user from the store (defaults where it has none).
-StayProtections readProtections();
 
-// Enters Kid Mode: log lines, home page, history, the Kid Mode window, kiosk mode.
-void FullscreenStart();
+// Everything a stay takes from the store, read in one read transaction.
+struct StayStart {
+    StayProtections protections;
+    QString user;             // "currUser"
+    QString siteList;         // per user "SiteList"
+    QString thumbSize;        // per user "txtThumbSize"
+    bool kiosk = true;        // per user "chkKiosk"
+    QString wrongTries;       // "exitPasswordWrongTries"
+};
+// Reads what a stay of the current user needs (defaults where the store has no value); nullopt
+// when the store could not be read: a stay must then not begin.
+std::optional<StayStart> readStayStart();
+
+// Enters Kid Mode: log lines, home page, history, the Kid Mode window, kiosk mode. When the store
+// cannot be read, Kid Mode is not entered: false, and the parent is told (tellParent) in a box.
+bool FullscreenStart(bool tellParent = true);
 // Asked by the Kid Mode window's Exit: ends Kid Mode, or shows the exit-password panel.
 void QueryFullscreenEnd();
 // Ends Kid Mode: kiosk mode off, time-out flag, log lines, the Kid Mode window closed.

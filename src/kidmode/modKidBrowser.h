@@ -52,8 +52,11 @@ inline std::function<void()> setCaptionHook;
 inline std::function<void()> beforeStayHook;
 
 // ---------------------------------------------------------------- site list
-// Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites).
-void LoadPages();
+// Rebuilds aClsWebsites from the current user's "SiteList" (default modDefaults::strDefaultWebsites);
+// false, and the list as it was, when the store could not be read.
+bool LoadPages();
+// Rebuilds aClsWebsites from the user's site-list text and "txtThumbSize" text, read by the caller.
+void LoadPages(const QString& user, const QString& siteListText, const QString& thumbSizeText);
 
 // The site-list text itself (entries, reading, writing) is kidmode/SiteList.h.
 
@@ -124,8 +127,9 @@ QString writeTimeoutPage();
 // Writes a background picture of the current user as JPEG into target (built-in picture index
 // 1..12 when source is "", else the picture decoded from the file source) and, once written,
 // stores target's file name in "bkgImageName". Nothing is written or stored when there is no
-// picture. target and source are absolute paths; "" stands for none.
-void makeDefaultPicture(const QString& target, int index, const QString& source = QString());
+// picture. target and source are absolute paths; "" stands for none. True when the picture was
+// written and its name stored.
+bool makeDefaultPicture(const QString& target, int index, const QString& source = QString());
 // The data-folder file the current user's own picture (background type 2) is read from:
 // "bkgImageName", default userBackgroundFileName; "" when that is no bare file name or there is
 // no data folder.

@@ -267,7 +267,7 @@ QColor randomColor()
     return QColor(r, g, b);
 }
 
-void makeDefaultPicture(const QString& target, int index, const QString& source)
+bool makeDefaultPicture(const QString& target, int index, const QString& source)
 {
     QImage pic;
     if (!source.isEmpty()) {
@@ -279,10 +279,10 @@ void makeDefaultPicture(const QString& target, int index, const QString& source)
                               QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
     }
     if (target.isEmpty() || pic.isNull())
-        return;
+        return false;
     // The name is stored only once the picture is really there.
-    if (saveJpeg(pic, target))
-        modVaultmere::savePrefsData(currentUser() + prefKeys::bkgImageName, QFileInfo(target).fileName());
+    return saveJpeg(pic, target)
+        && modVaultmere::savePrefsData(currentUser() + prefKeys::bkgImageName, QFileInfo(target).fileName());
 }
 
 QString chosenBackgroundPath()

@@ -4,6 +4,7 @@
 #include "kidmode/ExitPassword.h"
 #include "kidmode/StayWindows.h"
 #include "kidmode/frmBrowser.h"
+#include "kidmode/modDefaults.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
@@ -26,8 +27,6 @@ void statusLine(const QString& text)
     writeLog(text, true, QString(), false, true);
 }
 
-using prefKeys::userKey;
-
 } // namespace
 
 QDateTime kidNow()
@@ -44,34 +43,56 @@ int elapsedMinutes(const QDateTime& start, const QDateTime& stop)
     return static_cast<qint32>(double(whole) / 60.0);
 }
 
-StayProtections readProtections()
+std::optional<StayStart> readStayStart()
 {
     auto isTrue = [](const QString& v) { return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; };
-    StayProtections p;
-    p.passwordRequired = isTrue(modVaultmere::getPrefsData(userKey(prefKeys::chkPassword), QStringLiteral("False")));
-    p.password = modVaultmere::getPrefsData(prefKeys::txtPassword, QString());
-    p.timeLimitOn = isTrue(modVaultmere::getPrefsData(userKey(prefKeys::chkTimeout), QStringLiteral("False")));
-    p.timeLimitMinutes = modUsefulFunctions::cInt(modVaultmere::getPrefsData(userKey(prefKeys::txtTimeout), QStringLiteral("30")));
-    p.logGood = modVaultmere::getPrefsData(prefKeys::chkLogGood, QStringLiteral("False"));
-    p.logBad = modVaultmere::getPrefsData(prefKeys::chkLogBad, QStringLiteral("False"));
-    return p;
+    modVaultmere::PrefsSnapshot read;
+    auto get = [&read](const QString& name, const QString& def) { return read.value(name, def).value_or(def); };
+    StayStart s;
+    s.user = get(prefKeys::currUser, QStringLiteral("Default"));
+    const auto userKey = [&s](QLatin1StringView key) { return s.user + key; };
+    StayProtections& p = s.protections;
+    p.passwordRequired = isTrue(get(userKey(prefKeys::chkPassword), QStringLiteral("False")));
+    p.password = get(prefKeys::txtPassword, QString());
+    p.timeLimitOn = isTrue(get(userKey(prefKeys::chkTimeout), QStringLiteral("False")));
+    p.timeLimitMinutes = modUsefulFunctions::cInt(get(userKey(prefKeys::txtTimeout), QStringLiteral("30")));
+    p.logGood = get(prefKeys::chkLogGood, QStringLiteral("False"));
+    p.logBad = get(prefKeys::chkLogBad, QStringLiteral("False"));
+    s.siteList = get(userKey(prefKeys::SiteList), modDefaults::strDefaultWebsites);
+    s.thumbSize = get(userKey(prefKeys::txtThumbSize), QStringLiteral("200"));
+    s.kiosk = modUsefulFunctions::cBool(get(userKey(prefKeys::chkKiosk), QStringLiteral("True")));
+    s.wrongTries = get(prefKeys::exitPasswordWrongTries, QString());
+    // A value the store could not give is no default: the stay would run without its protections.
+    if (read.failed())
+        return std::nullopt;
+    return s;
 }
 
-void FullscreenStart()
+bool FullscreenStart(bool tellParent)
 {
     // Entering again while a stay runs would renew its protections from the store.
     if (bKidsMode && frmBrowser::existing())
-        return;
+        return true;
     if (beforeStayHook)
         beforeStayHook();
-    stay = readProtections();
+    const std::optional<StayStart> start = readStayStart();
+    if (!start) {
+        if (tellParent) {
+            platform::HTMLViewer* main = mainWindow::viewer(false);
+            platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_KIDMODENOTREAD")), platform::MsgButtons::Ok,
+                                 main ? main->window() : nullptr);
+        }
+        return false;
+    }
+    stay = start->protections;
     // Wrong exit-password tries made before a restart still count.
-    ExitPassword::loadTries();
+    ExitPassword::loadTries(start->wrongTries);
+    // The Kid Mode window's own load keeps this list when the store fails it meanwhile.
+    LoadPages(start->user, start->siteList, start->thumbSize);
     bKidsMode = true;
     bTimeout = false;
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
-    statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
-               + modVaultmere::getPrefsData(prefKeys::currUser, QStringLiteral("Default")));
+    statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ") + start->user);
     // The Kid Mode window builds the one home page of the entry; the main window gets its own
     // back when the stay ends.
     webClearHistory();
@@ -82,9 +103,10 @@ void FullscreenStart()
     if (platform::HTMLViewer* main = mainWindow::viewer(false))
         main->page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
     StayWindows::hold();
-    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(userKey(prefKeys::chkKiosk), QStringLiteral("True"))))
+    if (start->kiosk)
         KioskModeMac(true);
     webClearHistory();
+    return true;
 }
 
 void QueryFullscreenEnd()

@@ -63,11 +63,22 @@ QString builtInSource(const BuiltInThumb& t, const QString& folder, int thumbSiz
 
 } // namespace
 
-void LoadPages()
+bool LoadPages()
 {
-    const QString user = currentUser();
-    const QString text = modVaultmere::getPrefsData(user + prefKeys::SiteList,
-                                                    modDefaults::strDefaultWebsites);
+    // One read: the user, the list and the size come from the same state of the store.
+    modVaultmere::PrefsSnapshot read;
+    const QString user = read.value(prefKeys::currUser, QStringLiteral("Default")).value_or(QString());
+    const auto text = read.value(user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
+    const auto size = read.value(user + prefKeys::txtThumbSize, QStringLiteral("200"));
+    // A store that cannot be read is no empty list, nor the built-in one: the list stays.
+    if (read.failed())
+        return false;
+    LoadPages(user, *text, *size);
+    return true;
+}
+
+void LoadPages(const QString& user, const QString& text, const QString& thumbSizeText)
+{
     const std::vector<std::optional<siteList::SiteEntry>> entries = siteList::parse(text);
 
     std::vector<std::shared_ptr<clsWebsite>> sites(entries.size());
@@ -101,9 +112,7 @@ void LoadPages()
             const BuiltInThumb* t = builtInThumb(arg);
             if (t && !folder.isEmpty()) {
                 if (thumbSize < 0)
-                    thumbSize = effectiveThumbSize(
-                        cInt(modVaultmere::getPrefsData(user + prefKeys::txtThumbSize,
-                                                        QStringLiteral("200"))));
+                    thumbSize = effectiveThumbSize(cInt(thumbSizeText));
                 const QString name = thumbFolder + QLatin1Char('/') + QString::number(i) + QStringLiteral(".jpg");
                 const QString path = folder + QLatin1Char('/') + name;
                 pictureName = name;

@@ -260,7 +260,8 @@ void frmMain::Event_Open()
     // This window is the main window from its first line on: the step finds HTMLViewer1.
     siteList::reloadSitesAndHomePage();
 
-    if (modUsefulFunctions::cBool(modVaultmere::getPrefsData(currentUser() + prefKeys::chkRunStart, QStringLiteral("False")))) {
+    // A store that cannot be read now may hold a start in Kid Mode: the timer asks again.
+    if (runStartWanted().value_or(true)) {
         timKiosk->setSingleShot(true);
         timKiosk->start();
     }
@@ -479,10 +480,31 @@ platform::HTMLViewer* frmMain::HTMLViewer1_NewWindow()
     return nullptr;
 }
 
+std::optional<bool> frmMain::runStartWanted()
+{
+    modVaultmere::PrefsSnapshot read;
+    const QString user = read.value(prefKeys::currUser, QStringLiteral("Default")).value_or(QString());
+    const auto run = read.value(user + prefKeys::chkRunStart, QStringLiteral("False"));
+    if (read.failed())
+        return std::nullopt;
+    return modUsefulFunctions::cBool(*run);
+}
+
 void frmMain::timKiosk_Action()
 {
     timKiosk->stop();
-    modKidBrowser::FullscreenStart();
+    const QString waiting = modLanguages::getCaption(QStringLiteral("MSG_KIDMODEWAIT"));
+    const std::optional<bool> wanted = runStartWanted();
+    if (wanted == false || (wanted && modKidBrowser::FullscreenStart(false))) {
+        if (txtStatus->text() == waiting)
+            txtStatus->clear();
+        return;
+    }
+    // The store is held or damaged: the window stays usable, says why Kid Mode has not begun,
+    // and tries again.
+    txtStatus->setText(waiting);
+    timKiosk->setSingleShot(true);
+    timKiosk->start(kKioskRetryMs);
 }
 
 // ------------------------------------------------------------------ title

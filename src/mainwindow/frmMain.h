@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class MenuBar1;
 class Toolbar1;
@@ -67,6 +68,10 @@ public:
     // The viewer that receives a pop-up, or nullptr to refuse it.
     platform::HTMLViewer* HTMLViewer1_NewWindow();
     void timKiosk_Action();
+    // Does the current user start in Kid Mode? nullopt when the store could not be read.
+    static std::optional<bool> runStartWanted();
+    // Between tries to start in Kid Mode while the store cannot be read.
+    static constexpr int kKioskRetryMs = 2000;
 
     // ---- operations
     // Sets the title: program title, " | ", the "User" caption, ": ", the current user.

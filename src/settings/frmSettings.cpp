@@ -493,30 +493,52 @@ void frmSettings::refreshSettings()
             (this->*handler)();
     };
     using modUsefulFunctions::cBool;
+    // A value the store could not give is not shown as its default: its handler would store
+    // that default. The control keeps what it shows, and the parent is told once.
+    bool unread = false;
+    auto read = [&unread](const QString& key, const QString& def) {
+        // Once the store failed a read, the rest is not waited for again.
+        const std::optional<QString> v = unread ? std::nullopt : modVaultmere::readPrefsData(key, def);
+        unread = !v;
+        return v;
+    };
+    auto userSwitch = [&](QCheckBox* box, QLatin1StringView key, const char* def, void (frmSettings::*handler)()) {
+        if (const auto v = read(userKey(key), QLatin1String(def)))
+            check(box, cBool(*v), handler);
+    };
+    auto globalSwitch = [&](QCheckBox* box, QLatin1StringView key, const char* def, void (frmSettings::*handler)()) {
+        if (const auto v = read(key, QLatin1String(def)))
+            check(box, cBool(*v), handler);
+    };
+    auto userText = [&](QLineEdit* field, QLatin1StringView key, const char* def, void (frmSettings::*handler)()) {
+        if (const auto v = read(userKey(key), QLatin1String(def)))
+            text(field, *v, handler);
+    };
 
-    check(chkPassword, cBool(userPref(prefKeys::chkPassword, "False")), &frmSettings::chkPassword_Action);
-    check(chkKiosk, cBool(userPref(prefKeys::chkKiosk, "True")), &frmSettings::chkKiosk_Action);
-    check(chkTimeout, cBool(userPref(prefKeys::chkTimeout, "False")), &frmSettings::chkTimeout_Action);
-    check(chkLogGood, cBool(globalPref(prefKeys::chkLogGood, QStringLiteral("False"))), &frmSettings::chkLogGood_Action);
-    check(chkLogBad, cBool(globalPref(prefKeys::chkLogBad, QStringLiteral("False"))), &frmSettings::chkLogBad_Action);
+    userSwitch(chkPassword, prefKeys::chkPassword, "False", &frmSettings::chkPassword_Action);
+    userSwitch(chkKiosk, prefKeys::chkKiosk, "True", &frmSettings::chkKiosk_Action);
+    userSwitch(chkTimeout, prefKeys::chkTimeout, "False", &frmSettings::chkTimeout_Action);
+    globalSwitch(chkLogGood, prefKeys::chkLogGood, "False", &frmSettings::chkLogGood_Action);
+    globalSwitch(chkLogBad, prefKeys::chkLogBad, "False", &frmSettings::chkLogBad_Action);
     // The stored password is never shown: both fields start empty, and an entry still being
     // hashed is stored before they are.
     finishPasswordHash();
     text(txtPassword, QString(), nullptr);
     text(txtPassword1, QString(), nullptr);
-    check(chkStretch, cBool(userPref(prefKeys::chkStretch, "True")), &frmSettings::chkStretch_Action);
-    check(chkRunStart, cBool(userPref(prefKeys::chkRunStart, "False")), &frmSettings::chkRunStart_Action);
+    userSwitch(chkStretch, prefKeys::chkStretch, "True", &frmSettings::chkStretch_Action);
+    userSwitch(chkRunStart, prefKeys::chkRunStart, "False", &frmSettings::chkRunStart_Action);
     Rectangle1->setFillColor(storedColor(prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0"));
     Rectangle2->setFillColor(storedColor(prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"));
-    text(txtThumbSize, userPref(prefKeys::txtThumbSize, "200"), &frmSettings::txtThumbSize_TextChange);
-    text(txtTextSize, userPref(prefKeys::txtTextSize, "14"), &frmSettings::txtTextSize_TextChange);
-    text(txtTimeout, userPref(prefKeys::txtTimeout, "30"), &frmSettings::txtTimeout_TextChange);
+    userText(txtThumbSize, prefKeys::txtThumbSize, "200", &frmSettings::txtThumbSize_TextChange);
+    userText(txtTextSize, prefKeys::txtTextSize, "14", &frmSettings::txtTextSize_TextChange);
+    userText(txtTimeout, prefKeys::txtTimeout, "30", &frmSettings::txtTimeout_TextChange);
     markTimeout();
     keepTimeoutBaseline();
-    text(txtSearch, globalPref(prefKeys::txtSearch, prefKeys::defaultSearchAddress()), nullptr);
+    if (const auto v = read(prefKeys::txtSearch, prefKeys::defaultSearchAddress()))
+        text(txtSearch, *v, nullptr);
     imgPass->setBackdrop(ExitPassword::isSet() ? v_1_0906() : v_1_0907());
-    check(chkSound, cBool(globalPref(prefKeys::chkSound, QStringLiteral("True"))), &frmSettings::chkSound_Action);
-    check(chkSound2, cBool(globalPref(prefKeys::chkSound2, QStringLiteral("False"))), &frmSettings::chkSound2_Action);
+    globalSwitch(chkSound, prefKeys::chkSound, "True", &frmSettings::chkSound_Action);
+    globalSwitch(chkSound2, prefKeys::chkSound2, "False", &frmSettings::chkSound2_Action);
 
     int type = modUsefulFunctions::cInt(userPref(prefKeys::bgtype, "3"));
     if (type < 0 || type >= kRbBackgroundCount)
@@ -533,6 +555,8 @@ void frmSettings::refreshSettings()
     else
         bLoadedSettings = true;
     bLoadingSettings = false;
+    if (unread)
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
 }
 
 // ------------------------------------------------------------------ users
@@ -650,13 +674,22 @@ void frmSettings::addUser(const QString& name)
             cmbUser->addItem(clean);
             cmbUser->setEditText(shown);
         }
-        txtAddUser->clear();
         bLoadingSettings = false;
+        if (!saveUsers()) {
+            // Not stored: the row goes again, the typed name stays for another try.
+            const QSignalBlocker block(cmbUser);
+            const QString shown = cmbUser->currentText();
+            cmbUser->removeItem(cmbUser->count() - 1);
+            cmbUser->setEditText(shown);
+            return;
+        }
+        txtAddUser->clear();
+        return;
     }
     saveUsers();
 }
 
-void frmSettings::saveUsers()
+bool frmSettings::saveUsers()
 {
     const QString caption = defaultUserCaption();
     QString users;
@@ -665,7 +698,7 @@ void frmSettings::saveUsers()
         if (row.compare(caption, Qt::CaseInsensitive) != 0)
             users += row + u'|';
     }
-    modVaultmere::savePrefsData(prefKeys::Users, users);
+    return savePref(prefKeys::Users, users);
 }
 
 void frmSettings::cmdOK_Action()
@@ -699,13 +732,19 @@ void frmSettings::cmdOK1_Action()
         + cmbUser->itemText(row) + u'?';
     if (platform::messageBox(question, platform::MsgButtons::OkCancel, this) != platform::MsgResult::Ok)
         return;
+    const QString removed = cmbUser->itemText(row);
     {
         // Removing a row never switches the user.
         const QSignalBlocker block(cmbUser);
         cmbUser->removeItem(row);
     }
     showCurrentUser();
-    saveUsers();
+    if (!saveUsers()) {
+        // Not stored: the user is still in the list.
+        const QSignalBlocker block(cmbUser);
+        cmbUser->insertItem(row, removed);
+        showCurrentUser();
+    }
 }
 
 void frmSettings::cmbUser_Change()
@@ -713,7 +752,14 @@ void frmSettings::cmbUser_Change()
     // A size still counting was typed for the user being left: it is stored for that user.
     finishSizeCounts(false);
     const QString text = cmbUser->currentText();
-    modVaultmere::savePrefsData(prefKeys::currUser, isDefaultUserName(text) ? QStringLiteral("Default") : text);
+    const QString user = isDefaultUserName(text) ? QStringLiteral("Default") : text;
+    if (!modVaultmere::savePrefsData(prefKeys::currUser, user)) {
+        // The window goes on with the user the store holds: every later change is stored
+        // under that user's names.
+        if (!bLoadingSettings)
+            sayNotSaved();
+        showCurrentUser();
+    }
     modKidBrowser::LoadPages();
     refreshSettings();
 }
@@ -744,49 +790,80 @@ void frmSettings::cmbUser_ReturnPressed()
     cmbUser_Change();
 }
 
+// ------------------------------------------------------------------ saving
+
+void frmSettings::sayNotSaved()
+{
+    // A window never shown takes no entries of the parent (and the program may be ending).
+    if (!isVisible())
+        return;
+    platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_NOTSAVED")), platform::MsgButtons::Ok, this);
+}
+
+bool frmSettings::savePref(const QString& key, const QString& value, bool typing)
+{
+    if (modVaultmere::savePrefsData(key, value)) {
+        m_typingNotSavedTold = false;
+        return true;
+    }
+    if (!typing || !m_typingNotSavedTold)
+        sayNotSaved();
+    m_typingNotSavedTold = m_typingNotSavedTold || typing;
+    return false;
+}
+
+void frmSettings::saveSwitch(QCheckBox* box, const QString& key)
+{
+    if (savePref(key, boolText(box->isChecked())))
+        return;
+    // The store kept the value the box showed before the parent's click.
+    const QSignalBlocker block(box);
+    box->setChecked(!box->isChecked());
+}
+
 // ------------------------------------------------------------------ Kid Mode switches
 
 void frmSettings::chkPassword_Action()
 {
-    modVaultmere::savePrefsData(userKey(prefKeys::chkPassword), boolText(chkPassword->isChecked()));
+    saveSwitch(chkPassword, userKey(prefKeys::chkPassword));
 }
 
 void frmSettings::chkTimeout_Action()
 {
     if (bLoadingSettings)
         return;
-    modVaultmere::savePrefsData(userKey(prefKeys::chkTimeout), boolText(chkTimeout->isChecked()));
+    saveSwitch(chkTimeout, userKey(prefKeys::chkTimeout));
 }
 
 void frmSettings::chkKiosk_Action()
 {
-    modVaultmere::savePrefsData(userKey(prefKeys::chkKiosk), boolText(chkKiosk->isChecked()));
+    saveSwitch(chkKiosk, userKey(prefKeys::chkKiosk));
 }
 
 void frmSettings::chkRunStart_Action()
 {
-    modVaultmere::savePrefsData(userKey(prefKeys::chkRunStart), boolText(chkRunStart->isChecked()));
+    saveSwitch(chkRunStart, userKey(prefKeys::chkRunStart));
 }
 
 void frmSettings::chkSound_Action()
 {
-    modVaultmere::savePrefsData(prefKeys::chkSound, boolText(chkSound->isChecked()));
+    saveSwitch(chkSound, prefKeys::chkSound);
 }
 
 void frmSettings::chkSound2_Action()
 {
     modVaultmere::savePrefsData(prefKeys::chkSound, boolText(chkSound->isChecked()));
-    modVaultmere::savePrefsData(prefKeys::chkSound2, boolText(chkSound2->isChecked()));
+    saveSwitch(chkSound2, prefKeys::chkSound2);
 }
 
 void frmSettings::chkLogGood_Action()
 {
-    modVaultmere::savePrefsData(prefKeys::chkLogGood, boolText(chkLogGood->isChecked()));
+    saveSwitch(chkLogGood, prefKeys::chkLogGood);
 }
 
 void frmSettings::chkLogBad_Action()
 {
-    modVaultmere::savePrefsData(prefKeys::chkLogBad, boolText(chkLogBad->isChecked()));
+    saveSwitch(chkLogBad, prefKeys::chkLogBad);
 }
 
 // ------------------------------------------------------------------ time limit
@@ -830,7 +907,7 @@ void frmSettings::txtTimeout_TextChange()
         return;
     const QString key = userKey(prefKeys::txtTimeout);
     if (isWholeMinutes(txtTimeout->text())) {
-        modVaultmere::savePrefsData(key, txtTimeout->text());
+        savePref(key, txtTimeout->text(), true);
         return;
     }
     // A whole number typed on the way ("1" of "1.5") was stored already: the entry as a whole
@@ -841,7 +918,7 @@ void frmSettings::txtTimeout_TextChange()
     if (stored == kAbsent || (m_timeoutBaselineSet && stored == m_timeoutBaseline))
         return;
     // With no value before, the default takes its place (the key cannot be removed).
-    modVaultmere::savePrefsData(key, m_timeoutBaselineSet ? m_timeoutBaseline : QStringLiteral("30"));
+    savePref(key, m_timeoutBaselineSet ? m_timeoutBaseline : QStringLiteral("30"), true);
 }
 
 void frmSettings::UpDownArrows2_Up()
@@ -864,7 +941,7 @@ void frmSettings::UpDownArrows2_Down()
 
 void frmSettings::txtSearch_KeyUp()
 {
-    modVaultmere::savePrefsData(prefKeys::txtSearch, txtSearch->text());
+    savePref(prefKeys::txtSearch, txtSearch->text(), true);
 }
 
 void frmSettings::cmdViewLog_Action()
@@ -957,7 +1034,15 @@ void frmSettings::passwordHashed(quint64 generation, const QString& text, const 
     const QString folded = text.toCaseFolded();
     if (hashed.isEmpty() || txtPassword->text().toCaseFolded() != folded || txtPassword1->text().toCaseFolded() != folded)
         return;
-    ExitPassword::storeHash(hashed);
+    if (!ExitPassword::storeHash(hashed))
+        passwordNotStored();
+}
+
+void frmSettings::passwordNotStored()
+{
+    // The old password stays in force: the mark must not say the new one matches and holds.
+    imgPass->setBackdrop(v_1_0907());
+    sayNotSaved();
 }
 
 void frmSettings::finishPasswordHash()
@@ -967,6 +1052,15 @@ void frmSettings::finishPasswordHash()
     m_passIsPending = false;
     ++m_passGeneration;
     const QString folded = m_passPending.toCaseFolded();
-    if (txtPassword->text().toCaseFolded() == folded && txtPassword1->text().toCaseFolded() == folded)
-        ExitPassword::store(m_passPending);
+    if (txtPassword->text().toCaseFolded() == folded && txtPassword1->text().toCaseFolded() == folded
+        && !ExitPassword::store(m_passPending))
+        passwordNotStored();
+}
+
+frmSettings::~frmSettings()
+{
+    // The program can end with this window open (the main window closed): what the parent
+    // entered is stored as when the window closes.
+    finishSizeCounts(false);
+    finishPasswordHash();
 }

@@ -151,13 +151,16 @@ public:
     // ---- routines
     void Event_Open();
     void valPass();
-    void saveUsers();
+    // Stores the list of users; false (and the parent told) when the store did not take it.
+    bool saveUsers();
     void refreshSettings();
     void refreshUsers();
     void addUser(const QString& name);
     // Stores at once the password whose hash is still running when it is still in both fields;
     // the running hash then counts no more. For the window's close and a stay about to begin.
     void finishPasswordHash();
+    // Stores what the parent entered and is still pending (a size count, a running hash).
+    ~frmSettings() override;
 
     // Rebuilds the current user's Kid Mode home page in the main window's viewer.
     static void rebuildHomePage();
@@ -206,6 +209,19 @@ private:
     // Ends the size counts still running and stores their fields at once; rebuild: rebuild the
     // home page when something was stored.
     void finishSizeCounts(bool rebuild);
+    // Stores value under key; when the store does not take it, tells the parent and answers
+    // false. typing: one message for a run of failed keys, until a save succeeds again.
+    bool savePref(const QString& key, const QString& value, bool typing = false);
+    // Saves a switch; when the store does not take it the box shows the stored value again.
+    void saveSwitch(QCheckBox* box, const QString& key);
+    // Tells the parent that a change was not stored.
+    void sayNotSaved();
+    // Stores a size field under the current user's key (a field that holds no number stores
+    // nothing: false); when the store does not take it, the parent is told and the field shows
+    // the stored size again.
+    bool saveSize(QLineEdit* field, QLatin1StringView key, const char* def);
+    // A new exit password the store did not take.
+    void passwordNotStored();
 
     // Counts the hashes asked for; a result counts only while it is the newest.
     quint64 m_passGeneration = 0;
@@ -217,6 +233,8 @@ private:
     QString m_timeoutBaselineKey;
     QString m_timeoutBaseline;
     bool m_timeoutBaselineSet = false;
+    // A failed save of a typed entry was told already.
+    bool m_typingNotSavedTold = false;
 
     std::array<platform::PictureCanvas*, kImgBkgCount> m_imgBkg{};
     std::array<QRadioButton*, kRbBackgroundCount> m_rbBackground{};

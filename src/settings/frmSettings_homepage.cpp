@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <array>
@@ -86,27 +87,30 @@ bool countEnds(QTimer* timer, int& count)
     return true;
 }
 
-bool storeSize(const QLineEdit* field, QLatin1StringView key)
+enum class SizeStored { NotANumber, Stored, Refused };
+
+SizeStored storeSize(const QLineEdit* field, QLatin1StringView key)
 {
     if (!modUsefulFunctions::isNumericText(field->text()))
-        return false;
-    modVaultmere::savePrefsData(userKey(key), field->text());
-    return true;
+        return SizeStored::NotANumber;
+    return modVaultmere::savePrefsData(userKey(key), field->text()) ? SizeStored::Stored : SizeStored::Refused;
 }
 
 // Shows the colour picker started from the current user's colour under keys and stores the
-// colour it gives back; a cancelled picker gives back the colour it started from.
+// colour it gives back; a cancelled picker gives back the colour it started from. saved is false
+// when the store did not take the colour; the stored one is given back then.
 QColor pickStoredColor(QWidget* parent, const std::array<QLatin1StringView, 3>& keys,
-                       const std::array<const char*, 3>& defaults)
+                       const std::array<const char*, 3>& defaults, bool& saved)
 {
     const QColor start = storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
     QColor chosen = start;
     if (!platform::chooseColor(start, chosen, QStringLiteral("Select a Color"), parent) || !chosen.isValid())
         chosen = start;
     const int channels[] = {chosen.red(), chosen.green(), chosen.blue()};
-    for (int i = 0; i < 3; ++i)
-        modVaultmere::savePrefsData(userKey(keys[size_t(i)]), QString::number(channels[i]));
-    return chosen;
+    saved = true;
+    for (int i = 0; i < 3 && saved; ++i)
+        saved = modVaultmere::savePrefsData(userKey(keys[size_t(i)]), QString::number(channels[i]));
+    return saved ? chosen : storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
 }
 
 // A new data-folder name for a picture the parent picked: never the picked file's own name, so
@@ -163,8 +167,8 @@ void frmSettings::rbBackground_Action(int index)
     }
     if (bLoadingSettings)
         return;
-    modVaultmere::savePrefsData(userKey(prefKeys::bgtype), QString::number(index));
-    rebuildHomePage();
+    if (savePref(userKey(prefKeys::bgtype), QString::number(index)))
+        rebuildHomePage();
 }
 
 bool frmSettings::imgBkg_MouseDown(int index, int, int)
@@ -173,7 +177,8 @@ bool frmSettings::imgBkg_MouseDown(int index, int, int)
         return false;
     // Runs rbBackground_Action for type 3 at once when the selection changes.
     rbBackground(3)->setChecked(true);
-    modVaultmere::savePrefsData(userKey(prefKeys::preSetBKG), QString::number(index));
+    if (!savePref(userKey(prefKeys::preSetBKG), QString::number(index)))
+        return false;
     loadBKG(index);
     const QString folder = modUsefulFunctions::getProgramFolder();
     if (!folder.isEmpty()) {
@@ -200,12 +205,17 @@ void frmSettings::cmdBrowse_Action()
         const QString folder = modUsefulFunctions::getProgramFolder();
         if (!folder.isEmpty()) {
             const QString target = folder + QLatin1Char('/') + ownPictureName(folder);
-            modKidBrowser::makeDefaultPicture(target, 0, chosen);
+            const bool stored = modKidBrowser::makeDefaultPicture(target, 0, chosen);
             const QImage pic(target);
-            if (pic.isNull())
+            if (pic.isNull()) {
                 platform::messageBox(caption("MSG_PICERROR"), platform::MsgButtons::Ok, this);
-            else
+            } else if (!stored) {
+                // Written, but the store kept the picture it had: that one stays in use and shown.
+                QFile::remove(target);
+                sayNotSaved();
+            } else {
                 Canvas1->setBackdrop(fitted(pic, Canvas1));
+            }
         }
     }
     rebuildHomePage();
@@ -215,7 +225,7 @@ void frmSettings::chkStretch_Action()
 {
     if (bLoadingSettings)
         return;
-    modVaultmere::savePrefsData(userKey(prefKeys::chkStretch), boolText(chkStretch->isChecked()));
+    saveSwitch(chkStretch, userKey(prefKeys::chkStretch));
     rebuildHomePage();
 }
 
@@ -223,13 +233,19 @@ void frmSettings::chkStretch_Action()
 
 void frmSettings::cmdColor_Action()
 {
-    Rectangle1->setFillColor(pickStoredColor(this, {prefKeys::r, prefKeys::g, prefKeys::b}, {"0", "255", "0"}));
+    bool saved = false;
+    Rectangle1->setFillColor(pickStoredColor(this, {prefKeys::r, prefKeys::g, prefKeys::b}, {"0", "255", "0"}, saved));
+    if (!saved)
+        sayNotSaved();
     rebuildHomePage();
 }
 
 void frmSettings::cmdTextColor_Action()
 {
-    Rectangle2->setFillColor(pickStoredColor(this, {prefKeys::r2, prefKeys::g2, prefKeys::b2}, {"0", "0", "0"}));
+    bool saved = false;
+    Rectangle2->setFillColor(pickStoredColor(this, {prefKeys::r2, prefKeys::g2, prefKeys::b2}, {"0", "0", "0"}, saved));
+    if (!saved)
+        sayNotSaved();
     if (!bLoadingSettings)
         rebuildHomePage();
 }
@@ -264,23 +280,43 @@ void frmSettings::timTxtThumbSize_Action()
 
 void frmSettings::updateTxtFontSize()
 {
-    if (storeSize(txtTextSize, prefKeys::txtTextSize) && !bLoadingSettings)
+    if (saveSize(txtTextSize, prefKeys::txtTextSize, "14") && !bLoadingSettings)
         rebuildHomePage();
 }
 
 void frmSettings::updateTxtThumbSize()
 {
-    if (storeSize(txtThumbSize, prefKeys::txtThumbSize) && !bLoadingSettings)
+    if (saveSize(txtThumbSize, prefKeys::txtThumbSize, "200") && !bLoadingSettings)
         rebuildHomePage();
+}
+
+bool frmSettings::saveSize(QLineEdit* field, QLatin1StringView key, const char* def)
+{
+    switch (storeSize(field, key)) {
+    case SizeStored::Stored:
+        return true;
+    case SizeStored::NotANumber:
+        return false;
+    case SizeStored::Refused:
+        break;
+    }
+    sayNotSaved();
+    // The field shows the stored size again; that is no new entry to count.
+    if (const auto stored = modVaultmere::readPrefsData(userKey(key), QLatin1String(def))) {
+        const QSignalBlocker block(field);
+        field->setText(*stored);
+        markSize(field);
+    }
+    return false;
 }
 
 void frmSettings::finishSizeCounts(bool rebuild)
 {
     bool stored = false;
     if (stopCount(timTxtTextSize, iTimTxtTextSize))
-        stored = storeSize(txtTextSize, prefKeys::txtTextSize);
+        stored = saveSize(txtTextSize, prefKeys::txtTextSize, "14");
     if (stopCount(timTxtThumbSize, iTimTxtThumbSize))
-        stored = storeSize(txtThumbSize, prefKeys::txtThumbSize) || stored;
+        stored = saveSize(txtThumbSize, prefKeys::txtThumbSize, "200") || stored;
     if (stored && rebuild)
         rebuildHomePage();
 }

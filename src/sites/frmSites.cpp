@@ -512,10 +512,11 @@ void frmSites::showMerged(const std::vector<sitelist::Merged>& merged, const std
 
 void frmSites::takeStoredChanges()
 {
-    const QString stored =
-        modVaultmere::getPrefsData(m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
-    if (stored == m_known)
+    const auto read = modVaultmere::readPrefsData(m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
+    // A store that cannot be read now changed nothing: its default list is no change of it.
+    if (!read || *read == m_known)
         return;
+    const QString& stored = *read;
     QList<QTreeWidgetItem*> items;
     const std::vector<sitelist::Row> ours = currentRows(items);
     const auto merged = sitelist::merge(siteList::parse(m_known), ours, siteList::parse(stored));
@@ -535,8 +536,12 @@ void frmSites::SaveWebsites()
             merged = sitelist::merge(base, ours, siteList::parse(now));
             return sitelist::editorText(merged);
         });
-    if (stored.isNull())
-        return;   // nothing stored: the rows still hold the editor's changes against what it read
+    if (stored.isNull()) {
+        // Nothing stored: the rows still hold the editor's changes against what it read, so
+        // that Apply stores them when the store takes them again.
+        platform::messageBox(getCaption(QStringLiteral("MSG_SITESNOTSAVED")), platform::MsgButtons::Ok, this);
+        return;
+    }
     m_known = stored;
     showMerged(merged, ours, items, true);
 }

@@ -12,7 +12,6 @@
 #include "platform/WriteAtomic.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 void modTessaro::eventAppOpen()
 {
@@ -26,8 +25,8 @@ void modTessaro::eventAppOpen()
     platform::removeLeftoverTempFiles(modUsefulFunctions::getProgramFolder());
     // Before the database is created, so that its failure message has a text.
     modLanguages::setMessages();
-    if (modVaultmere::prefsPath.isEmpty() || !QFileInfo::exists(modVaultmere::prefsPath))
-        modVaultmere::createDatabase();
+    // Also for an existing file: one left without its table or damaged is mended here.
+    modVaultmere::createDatabase();
     modUsefulFunctions::loadProxyPassword();
     modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
