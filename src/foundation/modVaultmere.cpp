@@ -13,11 +13,24 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 
 namespace {
 
 QAtomicInt connectionCounter;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// When a call last waited out the busy timeout. For a while after, calls do not wait again: a
+// store another process holds costs the window's thread one wait, not one per value read.
+std::atomic<qint64> lastLongWaitMs{-1000000};
+constexpr qint64 noWaitAfterLongWaitMs = 1000;
 
 // One short-lived connection to an existing database file. The file is opened through an SQLite
 // URI with mode=rw, so a file that vanished after the existence check is not created again.
@@ -30,12 +43,16 @@ public:
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(QString::fromUtf8(uri.toEncoded()));
+        const bool justWaited = m_start - lastLongWaitMs.load() < noWaitAfterLongWaitMs;
         db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(modVaultmere::busyTimeoutMs));
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(justWaited ? 0 : modVaultmere::busyTimeoutMs));
         m_open = db.open();
     }
     ~PrefsConnection()
     {
+        // A call this long waited on a lock (an ordinary one takes a few milliseconds).
+        if (const qint64 now = steadyMs(); now - m_start >= modVaultmere::busyTimeoutMs)
+            lastLongWaitMs.store(now);
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             if (db.isOpen())
@@ -50,6 +67,7 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
 private:
+    qint64 m_start = steadyMs();
     QString m_name;
     bool m_open = false;
 };

@@ -555,8 +555,10 @@ void frmSettings::refreshSettings()
     else
         bLoadedSettings = true;
     bLoadingSettings = false;
-    if (unread)
+    // Told once, not at each refresh that opening the window makes.
+    if (unread && !m_toldUnread)
         platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
+    m_toldUnread = unread;
 }
 
 // ------------------------------------------------------------------ users

@@ -44,6 +44,8 @@ public:
     int iTimTxtTextSize = 0;
     // Set by the instance's first fill (thumbnails loaded); later fills rebuild the home page.
     bool bLoadedSettings = false;
+    // The parent was told that the store could not be read, and no read has worked since.
+    bool m_toldUnread = false;
 
     // ---- controls (objectName = member name)
     QTabWidget* TabPanel1 = nullptr;
