@@ -39,6 +39,7 @@ QString setMessagesLocal()
         {"MSG_URLERROR", "Please ensure that you enter a name and URL for this website."},
         {"MSG_SITEADDERROR", "The website could not be added to the list.  Please try again."},
         {"MSG_PASSERROR", "That password was not correct."},
+        {"MSG_PASSWAIT", "Too many wrong tries. Seconds to wait:"},
         {"MSG_DELETEDLOG", "Deleted log file"},
         {"MSG_DEFAULTUSER", "Default"},
         {"MSG_DEFAULTUSER2", "You cannot delete the default user."},

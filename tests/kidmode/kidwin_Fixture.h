@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -97,4 +99,38 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KidwinTest::TearDown();
     }
+};
+
+// Message boxes that stay open until dismissed, as while the parent reads one: each takes the
+// activation from the window under it, which gets it back when the box is dismissed.
+class KidwinOpenBoxes {
+public:
+    explicit KidwinOpenBoxes(SeamRecorder& seams) : m_saved(platform::hooks().messageBox)
+    {
+        platform::hooks().messageBox = [this, &seams](const QString& text, platform::MsgButtons) {
+            seams.messages << text;
+            m_box = std::make_unique<QWidget>();
+            m_box->setWindowTitle(text);
+            m_box->show();
+            m_box->activateWindow();
+            open = QTest::qWaitForWindowActive(m_box.get());
+            return seams.nextAnswer;
+        };
+    }
+    ~KidwinOpenBoxes() { platform::hooks().messageBox = m_saved; }
+
+    void dismiss(QWidget* under)
+    {
+        m_box.reset();
+        open = false;
+        under->activateWindow();
+        QTest::qWaitForWindowActive(under);
+    }
+
+    // The last box shown is open and active.
+    bool open = false;
+
+private:
+    std::function<platform::MsgResult(const QString&, platform::MsgButtons)> m_saved;
+    std::unique_ptr<QWidget> m_box;
 };
