@@ -29,6 +29,8 @@ std::unique_ptr<frmPass> frmPass::buildHidden()
     // Its opening only sets texts.
     std::unique_ptr<frmPass> w(new frmPass);
     w->Event_Open();
+    // A wait's note is a value, not one of the window's texts.
+    w->lblWait->clear();
     return w;
 }
 

@@ -129,7 +129,7 @@ TEST_F(KidwinPassWait, FieldTakesTheKeysAgainAndANoteCountsTheWaitDown)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(boxes.open);
         if (i < 2)
-            boxes.dismiss(w);
+            ASSERT_TRUE(boxes.dismiss(w));
     }
     EXPECT_EQ(ExitPassword::verifications, 3);
     EXPECT_FALSE(w->txtPass->isEnabled());
@@ -139,6 +139,8 @@ TEST_F(KidwinPassWait, FieldTakesTheKeysAgainAndANoteCountsTheWaitDown)
     EXPECT_LT(w->lblWait->geometry().bottom(), w->cmdOK->geometry().top());
     if (qEnvironmentVariableIsSet("KIDPASS_SHOT"))
         w->grab().save(qEnvironmentVariable("KIDPASS_SHOT"));
+    // The count is no text of the window for a translation.
+    EXPECT_TRUE(frmPass::buildHidden()->lblWait->text().isEmpty());
 
     // The wait ends while the last box is still open: the window gets the field back as the
     // widget its keys go to, and the field has the focus once the box is dismissed.
@@ -146,7 +148,7 @@ TEST_F(KidwinPassWait, FieldTakesTheKeysAgainAndANoteCountsTheWaitDown)
     EXPECT_TRUE(takesTries(w));
     EXPECT_FALSE(w->lblWait->isVisible());
     EXPECT_EQ(w->focusWidget(), w->txtPass);
-    boxes.dismiss(w);
+    ASSERT_TRUE(boxes.dismiss(w));
     ASSERT_EQ(QApplication::focusWidget(), w->txtPass);
     w->txtPass->clear();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));

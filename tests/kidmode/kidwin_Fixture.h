@@ -119,12 +119,13 @@ public:
     }
     ~KidwinOpenBoxes() { platform::hooks().messageBox = m_saved; }
 
-    void dismiss(QWidget* under)
+    // True once the window under it is active again.
+    bool dismiss(QWidget* under)
     {
         m_box.reset();
         open = false;
         under->activateWindow();
-        QTest::qWaitForWindowActive(under);
+        return QTest::qWaitForWindowActive(under);
     }
 
     // The last box shown is open and active.

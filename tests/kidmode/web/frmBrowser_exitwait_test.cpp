@@ -114,7 +114,7 @@ TEST_F(KidwinExitWait, FieldTakesTheKeysAgainAndANoteCountsTheWaitDown)
     for (int i = 0; i < 3; ++i) {
         wrongTry();
         ASSERT_TRUE(boxes.open);
-        boxes.dismiss(kid);
+        ASSERT_TRUE(boxes.dismiss(kid));
     }
     EXPECT_FALSE(takesTries());
     EXPECT_EQ(kid->lblWait->text(), QStringLiteral("Too many wrong tries. Seconds to wait: 1"));
@@ -142,7 +142,7 @@ TEST_F(KidwinExitWait, FieldTakesTheKeysAgainAndANoteCountsTheWaitDown)
     ASSERT_TRUE(kidwinWaitFor([&] { return takesTries(); }));
     EXPECT_FALSE(kid->lblWait->isVisible());
     EXPECT_EQ(kid->focusWidget(), kid->txtPass);
-    boxes.dismiss(kid);
+    ASSERT_TRUE(boxes.dismiss(kid));
     ASSERT_EQ(QApplication::focusWidget(), kid->txtPass);
     kid->txtPass->clear();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
