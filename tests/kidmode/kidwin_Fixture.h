@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -101,31 +102,39 @@ protected:
     }
 };
 
-// Message boxes that stay open until dismissed, as while the parent reads one: each takes the
-// activation from the window under it, which gets it back when the box is dismissed.
+// Message boxes that stay open until dismissed, as while the parent reads one: each is a modal
+// dialog of the active window, takes the activation from it, and gives it back when dismissed.
 class KidwinOpenBoxes {
 public:
     explicit KidwinOpenBoxes(SeamRecorder& seams) : m_saved(platform::hooks().messageBox)
     {
         platform::hooks().messageBox = [this, &seams](const QString& text, platform::MsgButtons) {
             seams.messages << text;
-            m_box = std::make_unique<QWidget>();
+            delete m_box.data();
+            m_box = new QWidget(QApplication::activeWindow(), Qt::Dialog);
             m_box->setWindowTitle(text);
+            m_box->setWindowModality(Qt::ApplicationModal);
+            m_box->resize(200, 80);
             m_box->show();
             m_box->activateWindow();
-            open = QTest::qWaitForWindowActive(m_box.get());
+            // A window manager hands the activation over later than the window reports it.
+            open = QTest::qWaitFor([this] { return m_box && QApplication::activeWindow() == m_box; });
             return seams.nextAnswer;
         };
     }
-    ~KidwinOpenBoxes() { platform::hooks().messageBox = m_saved; }
+    ~KidwinOpenBoxes()
+    {
+        platform::hooks().messageBox = m_saved;
+        delete m_box.data();
+    }
 
     // True once the window under it is active again.
     bool dismiss(QWidget* under)
     {
-        m_box.reset();
+        delete m_box.data();
         open = false;
         under->activateWindow();
-        return QTest::qWaitForWindowActive(under);
+        return QTest::qWaitFor([under] { return QApplication::activeWindow() == under; });
     }
 
     // The last box shown is open and active.
@@ -133,5 +142,5 @@ public:
 
 private:
     std::function<platform::MsgResult(const QString&, platform::MsgButtons)> m_saved;
-    std::unique_ptr<QWidget> m_box;
+    QPointer<QWidget> m_box;
 };
