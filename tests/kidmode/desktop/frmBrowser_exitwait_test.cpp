@@ -1,11 +1,12 @@
-// The Kid Mode window's exit-password panel on a real X display under a window manager, kiosk
-// switch off and on: after a wait that ends while a message box is still open, the password typed
-// on the keyboard reaches the field without a click.
+// The exit password on a real X display under a window manager, in the Kid Mode window's panel
+// (kiosk switch off and on) and in the password window: after a wait that ends while a message
+// box is still open, the password typed on the keyboard reaches the field without a click.
 #include "../kidwin_Fixture.h"
 #include "../web/kidwin_WebFixture.h"
 
 #include "kidmode/ExitPassword.h"
 #include "kidmode/frmBrowser.h"
+#include "kidmode/frmPass.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +24,27 @@ bool xdotool(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+// Three wrong tries typed into the focused field, each answered by a box that is read and
+// dismissed but the last, still open when the wait they start ends.
+void wrongTriesUntilAWait(KidwinOpenBoxes& boxes, QWidget* window, QLineEdit* field, QDateTime& now)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("x")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(engineWaitFor([&] { return boxes.open; })) << i;
+        if (i < 2)
+            ASSERT_TRUE(boxes.dismiss(window));
+    }
+    ASSERT_FALSE(field->isEnabled());
+    now = now.addSecs(1);
+    ExitPassword::refreshGuards();
+    ASSERT_TRUE(field->isEnabled());
+    ASSERT_TRUE(boxes.dismiss(window));
+    field->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("secret")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 }
 
 } // namespace
@@ -45,13 +67,15 @@ protected:
     {
         if (frmBrowser::existing())
             modKidBrowser::FullscreenEnd();
+        if (frmPass::existing())
+            frmPass::existing()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             KidwinTest::TearDown();
     }
 };
 
-TEST_F(KidwinDesktopExitWait, TypedPasswordReachesTheFieldAfterTheWait)
+TEST_F(KidwinDesktopExitWait, TypedPasswordReachesThePanelAfterTheWait)
 {
     for (bool kiosk : {false, true}) {
         SCOPED_TRACE(kiosk ? "kiosk switch on" : "kiosk switch off");
@@ -66,24 +90,25 @@ TEST_F(KidwinDesktopExitWait, TypedPasswordReachesTheFieldAfterTheWait)
         kid->handleClick(QStringLiteral("tiExit"));
         ASSERT_TRUE(kidwinWaitFor([&] { return QApplication::focusWidget() == kid->txtPass; }));
 
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("x")}));
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-            ASSERT_TRUE(kidwinWaitFor([&] { return boxes.open; })) << i;
-            if (i < 2)
-                ASSERT_TRUE(boxes.dismiss(kid));
-        }
-        ASSERT_FALSE(kid->txtPass->isEnabled());
-        now = now.addSecs(1);
-        ExitPassword::refreshGuards();
-        ASSERT_TRUE(kid->txtPass->isEnabled());
-        ASSERT_TRUE(boxes.dismiss(kid));
-        kid->txtPass->clear();
-        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("secret")}));
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        wrongTriesUntilAWait(boxes, kid, kid->txtPass, now);
+        if (HasFatalFailure())
+            return;
         EXPECT_TRUE(kidwinWaitFor([&] { return !frmBrowser::existing(); }));
         if (frmBrowser::existing())
             modKidBrowser::FullscreenEnd();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(KidwinDesktopExitWait, TypedPasswordReachesThePasswordWindowAfterTheWait)
+{
+    KidwinOpenBoxes boxes(*seams);
+    QPointer<frmPass> w = frmPass::instance();
+    w->activateWindow();
+    ASSERT_TRUE(kidwinWaitFor([&] { return QApplication::focusWidget() == w->txtPass; }));
+    wrongTriesUntilAWait(boxes, w, w->txtPass, now);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(kidwinWaitFor([&] { return modKidBrowser::bTimeout; }));
+    EXPECT_EQ(ExitPassword::wrongTries(), 0);
 }
