@@ -44,6 +44,7 @@ QString setMessagesLocal()
         {"MSG_KIDMODEWAIT", "The preferences could not be read.  Kid Mode starts as soon as they can be."},
         {"MSG_PREFSNOTREAD", "Some preferences could not be read and are not shown.  Please close this window and open it again in a moment."},
         {"MSG_PASSERROR", "That password was not correct."},
+        {"MSG_PASSWAIT", "Too many wrong tries. Seconds to wait:"},
         {"MSG_DELETEDLOG", "Deleted log file"},
         {"MSG_DEFAULTUSER", "Default"},
         {"MSG_DEFAULTUSER2", "You cannot delete the default user."},

@@ -3,7 +3,10 @@
 
 #include "foundation/modVaultmere.h"
 #include "kidmode/KidSession.h"
+#include "localization/modLanguages.h"
+#include "platform/LabelFit.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
@@ -139,11 +142,11 @@ void ensureLoaded()
         loadTries();
 }
 
-// Holds a field and its button disabled while a wait runs.
+// Holds a field and its button disabled while a wait runs, and counts the wait down in a note.
 class Guard : public QObject {
 public:
-    Guard(QLineEdit* field, QPushButton* button)
-        : QObject(field), m_field(field), m_button(button)
+    Guard(QLineEdit* field, QPushButton* button, QLabel* note)
+        : QObject(field), m_field(field), m_button(button), m_note(note)
     {
         setObjectName(QStringLiteral("exitPasswordGuard"));
         m_timer.setSingleShot(true);
@@ -157,21 +160,38 @@ public:
         if (m_field) {
             const bool reopened = open && !m_field->isEnabled();
             m_field->setEnabled(open);
-            if (reopened && m_field->isVisible() && m_field->window()->isActiveWindow())
-                m_field->setFocus();
+            // Disabling it moved the focus away. An inactive window (a message box over it, or
+            // no window manager to activate it) still gets the field as its focus widget, which
+            // its keys reach and which takes the focus when the window is activated.
+            if (reopened && m_field->isVisible())
+                m_field->setFocus(Qt::OtherFocusReason);
         }
         if (m_button)
             m_button->setEnabled(open);
-        // The clock may move by other means than the timer: look again at most once a second.
+        const qint64 seconds = (left + 999) / 1000;
+        if (m_note) {
+            if (open) {
+                m_note->clear();
+                m_note->setVisible(false);
+            } else {
+                m_note->setText(modLanguages::getCaption(QStringLiteral("MSG_PASSWAIT")) + QLatin1Char(' ')
+                                + QString::number(seconds));
+                platform::fitTextToWidth(m_note);
+                m_note->setVisible(true);
+            }
+        }
+        // Next when the seconds shown change; the clock may also move by other means than the
+        // timer, so never later than that.
         if (open)
             m_timer.stop();
         else
-            m_timer.start(int(std::min<qint64>(left, 1000)));
+            m_timer.start(int(left - (seconds - 1) * 1000));
     }
 
 private:
     QPointer<QLineEdit> m_field;
     QPointer<QPushButton> m_button;
+    QPointer<QLabel> m_note;
     QTimer m_timer;
 };
 
@@ -250,13 +270,13 @@ void loadTries(const QString& value)
     tries.lastWrongMs = std::min(last, nowMs());
 }
 
-void guard(QLineEdit* field, QPushButton* button)
+void guard(QLineEdit* field, QPushButton* button, QLabel* note)
 {
     if (!field)
         return;
     auto* g = field->findChild<Guard*>(QStringLiteral("exitPasswordGuard"), Qt::FindDirectChildrenOnly);
     if (!g) {
-        g = new Guard(field, button);
+        g = new Guard(field, button, note);
         guards().append(g);
     }
     g->refresh();

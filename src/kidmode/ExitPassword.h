@@ -5,6 +5,7 @@
 // replaced by its hash.
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -47,8 +48,10 @@ qint64 waitLeftMs();
 void loadTries();
 // The same from a stored value read by the caller.
 void loadTries(const QString& stored);
-// Keeps field and button disabled while a wait runs and enables them when it ends.
-void guard(QLineEdit* field, QPushButton* button);
+// Keeps field and button disabled while a wait runs and enables them when it ends; the field then
+// takes the keyboard focus again (at once, or when its window is next activated). note, when
+// given, says how many seconds are left while the wait runs and is hidden otherwise.
+void guard(QLineEdit* field, QPushButton* button, QLabel* note = nullptr);
 // Brings the guarded controls up to date with the clock (their timer does it when a wait ends).
 void refreshGuards();
 // Hash verifications made so far (tests count them).

@@ -43,6 +43,8 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdOK = nullptr;
     QLineEdit* txtPass = nullptr;
+    // The seconds left of a wait after wrong tries, under the field; hidden otherwise.
+    QLabel* lblWait = nullptr;
     QLabel* StaticText1 = nullptr;
 
     // Address of the last page recorded in the history from this window.

@@ -29,6 +29,8 @@ std::unique_ptr<frmPass> frmPass::buildHidden()
     // Its opening only sets texts.
     std::unique_ptr<frmPass> w(new frmPass);
     w->Event_Open();
+    // A wait's note is a value, not one of the window's texts.
+    w->lblWait->clear();
     return w;
 }
 
@@ -38,9 +40,9 @@ frmPass::frmPass()
     setObjectName(QStringLiteral("frmPass"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Password Required"));
-    setFixedSize(329, 123);
+    setFixedSize(329, 137);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(329 / 2, 123 / 2));
+        move(screen->availableGeometry().center() - QPoint(329 / 2, 137 / 2));
 
     StaticText1 = new QLabel(QStringLiteral("Please enter your password to continue:"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
@@ -50,19 +52,24 @@ frmPass::frmPass()
     txtPass->setEchoMode(QLineEdit::Password);
     txtPass->setGeometry(19, 47, 290, 22);
     txtPass->installEventFilter(this);
+    lblWait = new QLabel(this);
+    lblWait->setObjectName(QStringLiteral("lblWait"));
+    lblWait->setTextFormat(Qt::PlainText);
+    lblWait->setGeometry(20, 72, 289, 16);
+    lblWait->setVisible(false);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(137, 81, 80, 22);
+    cmdOK->setGeometry(137, 95, 80, 22);
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(229, 81, 80, 22);
+    cmdCancel->setGeometry(229, 95, 80, 22);
     setTabOrder(txtPass, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
     connect(cmdOK, &QPushButton::clicked, this, &frmPass::cmdOK_Action);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPass::cmdCancel_Action);
     // Disabled while a wait after wrong tries runs.
-    ExitPassword::guard(txtPass, cmdOK);
+    ExitPassword::guard(txtPass, cmdOK, lblWait);
 }
 
 void frmPass::Event_Open()

@@ -22,6 +22,8 @@ public:
 
     QLabel* StaticText1 = nullptr;
     QLineEdit* txtPass = nullptr;
+    // The seconds left of a wait after wrong tries, under the field; hidden otherwise.
+    QLabel* lblWait = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

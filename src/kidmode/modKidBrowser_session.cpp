@@ -118,7 +118,7 @@ void QueryFullscreenEnd()
     frmBrowser* kid = frmBrowser::instance();
     webHome(kid->HTMLViewer1);
     kid->ShowPass();
-    ExitPassword::guard(kid->txtPass, kid->cmdOK);
+    ExitPassword::guard(kid->txtPass, kid->cmdOK, kid->lblWait);
 }
 
 void ExitWithPassword(const QString& text, QWidget* parent)

@@ -54,6 +54,8 @@ std::shared_ptr<QWebEngineProfile> takeKidProfile()
 HTMLViewerPage::HTMLViewerPage(QWebEngineProfile* profile, HTMLViewer* viewer)
     : QWebEnginePage(profile, viewer), m_viewer(viewer)
 {
+    // createWindow() names no address; this request does.
+    connect(this, &QWebEnginePage::newWindowRequested, this, &HTMLViewerPage::takeNewWindow);
 }
 
 bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
@@ -71,12 +73,23 @@ bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType typ
 
 QWebEnginePage* HTMLViewerPage::createWindow(WebWindowType)
 {
+    // Every new window goes through newWindowRequested (takeNewWindow).
+    return nullptr;
+}
+
+void HTMLViewerPage::takeNewWindow(QWebEngineNewWindowRequest& request)
+{
     HTMLViewer* receiver = m_viewer->fireNewWindow();
     if (!receiver)
-        return nullptr;
+        return;
+    const QUrl target = request.requestedUrl();
+    const QString scheme = target.scheme().toLower();
+    if (!target.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https")
+        && receiver->fireCancelLoad(target.toString(QUrl::FullyEncoded), true))
+        return;
     // Chromium opens a new window only in its opener's profile.
     receiver->followProfile(profile());
-    return receiver->page();
+    request.openIn(receiver->page());
 }
 
 QString HTMLViewerPage::leavePageQuestion()

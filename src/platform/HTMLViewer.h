@@ -5,6 +5,7 @@
 // viewer accepts every load and refuses every new window.
 #include <QString>
 #include <QUrl>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -55,6 +56,8 @@ protected:
                           QString* result) override;
 
 private:
+    void takeNewWindow(QWebEngineNewWindowRequest& request);
+
     HTMLViewer* m_viewer;
 };
 
@@ -64,7 +67,10 @@ public:
     // True cancels the load. Called for every navigation, main frame and frames, redirects included.
     // DocumentBegin follows once per accepted main-frame load (not again for its redirects).
     using CancelLoadHandler = std::function<bool(const QString& url, bool isMainFrame)>;
-    // The viewer that receives the new page, or nullptr to refuse the new window.
+    // The viewer that receives the new page, or nullptr to refuse the new window. An address the
+    // new window is opened on that is not http(s) is put to the receiver's cancel-load handler
+    // first (Chromium asks about none of data:, about: or another program's scheme there); when
+    // it cancels, the receiver gets no page.
     using NewWindowHandler = std::function<HTMLViewer*()>;
     // True drops the request silently (ad servers).
     using RequestBlocker = std::function<bool(const QUrl& url)>;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using KidwinExitPassword = KidwinTest;
@@ -110,6 +111,51 @@ TEST_F(KidwinPassWait, ThirdWrongTryDisablesTheWindowUntilTheWaitEnds)
     EXPECT_TRUE(modKidBrowser::bTimeout);
     EXPECT_EQ(ExitPassword::wrongTries(), 0);
     EXPECT_EQ(ExitPassword::waitLeftMs(), 0);
+}
+
+TEST_F(KidwinPassWait, FieldTakesTheKeysAgainAndANoteCountsTheWaitDown)
+{
+    ExitPassword::store(QStringLiteral("Secret"));
+    KidwinOpenBoxes boxes(*seams);
+    frmPass* w = frmPass::instance();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_EQ(QApplication::focusWidget(), w->txtPass);
+    EXPECT_FALSE(w->lblWait->isVisible());
+
+    // Three wrong tries typed as the parent types them; each box is read and dismissed.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(boxes.open);
+        if (i < 2)
+            ASSERT_TRUE(boxes.dismiss(w));
+    }
+    EXPECT_EQ(ExitPassword::verifications, 3);
+    EXPECT_FALSE(w->txtPass->isEnabled());
+    ASSERT_TRUE(w->lblWait->isVisible());
+    EXPECT_EQ(w->lblWait->text(), QStringLiteral("Too many wrong tries. Seconds to wait: 1"));
+    EXPECT_GT(w->lblWait->geometry().top(), w->txtPass->geometry().bottom());
+    EXPECT_LT(w->lblWait->geometry().bottom(), w->cmdOK->geometry().top());
+    if (qEnvironmentVariableIsSet("KIDPASS_SHOT"))
+        w->grab().save(qEnvironmentVariable("KIDPASS_SHOT"));
+    // The count is no text of the window for a translation.
+    EXPECT_TRUE(frmPass::buildHidden()->lblWait->text().isEmpty());
+
+    // The wait ends while the last box is still open: the window gets the field back as the
+    // widget its keys go to, and the field has the focus once the box is dismissed.
+    advance(1000);
+    EXPECT_TRUE(takesTries(w));
+    EXPECT_FALSE(w->lblWait->isVisible());
+    EXPECT_EQ(w->focusWidget(), w->txtPass);
+    ASSERT_TRUE(boxes.dismiss(w));
+    ASSERT_EQ(QApplication::focusWidget(), w->txtPass);
+    w->txtPass->clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ExitPassword::verifications, 4);
+    EXPECT_TRUE(modKidBrowser::bTimeout);
+    EXPECT_EQ(seams->messages.size(), 3);
 }
 
 TEST_F(KidwinPassWait, WaitsDoubleFromOneSecondUpToFiveMinutes)

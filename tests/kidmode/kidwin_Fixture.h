@@ -18,6 +18,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -97,4 +100,47 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KidwinTest::TearDown();
     }
+};
+
+// Message boxes that stay open until dismissed, as while the parent reads one: each is a modal
+// dialog of the active window, takes the activation from it, and gives it back when dismissed.
+class KidwinOpenBoxes {
+public:
+    explicit KidwinOpenBoxes(SeamRecorder& seams) : m_saved(platform::hooks().messageBox)
+    {
+        platform::hooks().messageBox = [this, &seams](const QString& text, platform::MsgButtons) {
+            seams.messages << text;
+            delete m_box.data();
+            m_box = new QWidget(QApplication::activeWindow(), Qt::Dialog);
+            m_box->setWindowTitle(text);
+            m_box->setWindowModality(Qt::ApplicationModal);
+            m_box->resize(200, 80);
+            m_box->show();
+            m_box->activateWindow();
+            // A window manager hands the activation over later than the window reports it.
+            open = QTest::qWaitFor([this] { return m_box && QApplication::activeWindow() == m_box; });
+            return seams.nextAnswer;
+        };
+    }
+    ~KidwinOpenBoxes()
+    {
+        platform::hooks().messageBox = m_saved;
+        delete m_box.data();
+    }
+
+    // True once the window under it is active again.
+    bool dismiss(QWidget* under)
+    {
+        delete m_box.data();
+        open = false;
+        under->activateWindow();
+        return QTest::qWaitFor([under] { return QApplication::activeWindow() == under; });
+    }
+
+    // The last box shown is open and active.
+    bool open = false;
+
+private:
+    std::function<platform::MsgResult(const QString&, platform::MsgButtons)> m_saved;
+    QPointer<QWidget> m_box;
 };

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -92,4 +94,59 @@ TEST_F(KidwinExitWait, PanelWaitsAfterWrongTriesMadeBeforeARestart)
     EXPECT_FALSE(frmBrowser::existing());
     EXPECT_EQ(ExitPassword::verifications, 2);
     EXPECT_EQ(pref(QStringLiteral("exitPasswordWrongTries")), QString());
+}
+
+TEST_F(KidwinExitWait, FieldTakesTheKeysAgainAndANoteCountsTheWaitDown)
+{
+    KidwinOpenBoxes boxes(*seams);
+    enter();
+    kid->handleClick(QStringLiteral("tiExit"));
+    kid->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kid));
+    ASSERT_EQ(QApplication::focusWidget(), kid->txtPass);
+    EXPECT_FALSE(kid->lblWait->isVisible());
+
+    // Four wrong tries typed as the parent types them, each box read and dismissed but the last.
+    const auto wrongTry = [&] {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    for (int i = 0; i < 3; ++i) {
+        wrongTry();
+        ASSERT_TRUE(boxes.open);
+        ASSERT_TRUE(boxes.dismiss(kid));
+    }
+    EXPECT_FALSE(takesTries());
+    EXPECT_EQ(kid->lblWait->text(), QStringLiteral("Too many wrong tries. Seconds to wait: 1"));
+    advance(1000);
+    ASSERT_EQ(QApplication::focusWidget(), kid->txtPass);
+    EXPECT_FALSE(kid->lblWait->isVisible());
+    wrongTry();
+    ASSERT_TRUE(boxes.open);
+    EXPECT_EQ(ExitPassword::verifications, 4);
+
+    // A two-second wait, counted down under the field by the panel itself as the clock goes on.
+    ASSERT_TRUE(kid->lblWait->isVisible());
+    EXPECT_EQ(kid->lblWait->text(), QStringLiteral("Too many wrong tries. Seconds to wait: 2"));
+    EXPECT_GT(kid->lblWait->geometry().top(), kid->txtPass->geometry().bottom());
+    EXPECT_LT(kid->lblWait->geometry().bottom(), kid->cmdOK->geometry().top());
+    if (qEnvironmentVariableIsSet("KIDPASS_SHOT"))
+        kid->rPass->grab().save(qEnvironmentVariable("KIDPASS_SHOT"));
+    now = now.addMSecs(1000);
+    EXPECT_TRUE(kidwinWaitFor([&] { return kid->lblWait->text().endsWith(QStringLiteral(": 1")); }))
+        << qPrintable(kid->lblWait->text());
+    EXPECT_FALSE(takesTries());
+
+    // The wait ends while the box is still open: the field is the window's focus again.
+    now = now.addMSecs(1000);
+    ASSERT_TRUE(kidwinWaitFor([&] { return takesTries(); }));
+    EXPECT_FALSE(kid->lblWait->isVisible());
+    EXPECT_EQ(kid->focusWidget(), kid->txtPass);
+    ASSERT_TRUE(boxes.dismiss(kid));
+    ASSERT_EQ(QApplication::focusWidget(), kid->txtPass);
+    kid->txtPass->clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(frmBrowser::existing());
+    EXPECT_EQ(ExitPassword::verifications, 5);
 }

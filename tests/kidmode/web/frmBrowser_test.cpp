@@ -385,6 +385,29 @@ TEST_F(KidwinKidMode, PopupWhoseFirstPageIsRefusedCloses)
     EXPECT_TRUE(srv.requestsFor("other.test").isEmpty());
 }
 
+TEST_F(KidwinKidMode, PopupOpenedOnAnAddressOfAnotherSchemeCloses)
+{
+    // Chromium puts neither of these to the pop-up's judge: an address for another program
+    // opened without a click fails on its own, and a data: page is never shown in a window.
+    enter();
+    load(kPops);
+    int beeps = 0;
+    for (const QString& target : {QStringLiteral("irc:x"), QStringLiteral("data:text/html,x")}) {
+        viewer()->page()->runJavaScript(QStringLiteral("window.open('%1')").arg(target));
+        ASSERT_TRUE(kidwinWaitFor([&] { return logHas(blocked("MSG_RULE05", target)); })) << qPrintable(target);
+        EXPECT_EQ(seams->beeps, ++beeps);
+        ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().isEmpty(); })) << qPrintable(target);
+        kidwinSettle();
+        EXPECT_TRUE(frmNewBrowser::openWindows().isEmpty()) << qPrintable(target);
+    }
+    // A pop-up on about:blank, which is no refusal, stays.
+    viewer()->page()->runJavaScript(QStringLiteral("window.open('about:blank')"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return frmNewBrowser::openWindows().size() == 1; }));
+    kidwinSettle();
+    EXPECT_EQ(frmNewBrowser::openWindows().size(), 1);
+    EXPECT_EQ(seams->beeps, beeps);
+}
+
 TEST_F(KidwinKidMode, TimeLimitShowsTheTimeOutPageAndClosesPopups)
 {
     setPref(QStringLiteral("DefaultchkTimeout"), QStringLiteral("true"));
