@@ -27,25 +27,29 @@ qint64 steadyMs()
         .count();
 }
 
-// When a call last waited out the busy timeout. For a while after, calls do not wait again: a
-// store another process holds costs the window's thread one wait, not one per value read.
+// When a call last waited out the busy timeout. For a while after, reads wait only as long as an
+// ordinary write of another copy takes: a store another process holds costs the window's thread
+// one long wait, not one per value read. Writes always wait the whole time.
 std::atomic<qint64> lastLongWaitMs{-1000000};
-constexpr qint64 noWaitAfterLongWaitMs = 1000;
+constexpr qint64 shortWaitsAfterLongWaitMs = 1000;
+constexpr int shortReadWaitMs = 25;
+
+enum class Use { Read, Write };
 
 // One short-lived connection to an existing database file. The file is opened through an SQLite
 // URI with mode=rw, so a file that vanished after the existence check is not created again.
 class PrefsConnection {
 public:
-    explicit PrefsConnection(const QString& path)
+    explicit PrefsConnection(const QString& path, Use use = Use::Write)
         : m_name(QStringLiteral("wimblo_prefs_%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(QString::fromUtf8(uri.toEncoded()));
-        const bool justWaited = m_start - lastLongWaitMs.load() < noWaitAfterLongWaitMs;
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(justWaited ? 0 : modVaultmere::busyTimeoutMs));
+        const bool shortWait = use == Use::Read && m_start - lastLongWaitMs.load() < shortWaitsAfterLongWaitMs;
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(shortWait ? shortReadWaitMs : modVaultmere::busyTimeoutMs));
         m_open = db.open();
     }
     ~PrefsConnection()
@@ -127,7 +131,7 @@ bool isDamageCode(const QSqlError& error)
 // is Unknown: nothing is done to it.
 FileState inspectExisting(const QString& path)
 {
-    PrefsConnection conn(path);
+    PrefsConnection conn(path, Use::Read);
     if (!conn.isOpen())
         return FileState::Unknown;
     QSqlQuery q(conn.db());
@@ -200,7 +204,7 @@ PrefsSnapshot::PrefsSnapshot()
     // Without a file there is nothing stored: every value is its default.
     if (!prefsFileExists())
         return;
-    d->conn.emplace(prefsPath);
+    d->conn.emplace(prefsPath, Use::Read);
     if (!d->conn->isOpen()) {
         m_failed = true;
         return;
