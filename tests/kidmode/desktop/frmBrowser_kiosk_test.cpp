@@ -224,6 +224,10 @@ TEST_F(KidwinDesktop, KioskUndoesAChangeOfDesktop)
         {"Alt+wheel over the window",
          at(overKid) + QStringList{QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("click"),
                                    QStringLiteral("5"), QStringLiteral("keyup"), QStringLiteral("alt")}},
+        // Sends the window itself to the next desktop, and the manager follows it there.
+        {"Alt+Shift+wheel over the window",
+         at(overKid) + QStringList{QStringLiteral("keydown"), QStringLiteral("alt+shift"), QStringLiteral("click"),
+                                   QStringLiteral("5"), QStringLiteral("keyup"), QStringLiteral("alt+shift")}},
         {"Alt+wheel over the pop-up's frame",
          at(overPopFrame) + QStringList{QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("click"),
                                         QStringLiteral("4"), QStringLiteral("keyup"), QStringLiteral("alt")}},
@@ -249,6 +253,7 @@ TEST_F(KidwinDesktop, KioskUndoesAChangeOfDesktop)
         EXPECT_EQ(currentDesktop(), 0) << "desktops seen: " << qPrintable(seen.join(QLatin1Char(',')));
         EXPECT_EQ(settledFault(true), QString());
         EXPECT_TRUE(xGeometry({QStringLiteral("-id"), hexId(xId(pop))}).viewable);
+        EXPECT_TRUE(kidwinWaitFor([&] { return windowDesktop(kidId()) == 0xFFFFFFFFLL; }));
         EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
     }
     pop->close();

@@ -72,6 +72,8 @@ TEST_F(KidwinTwoMonitors, TheOtherMonitorIsCoveredForTheStay)
         kidwinSettle();
         EXPECT_EQ(settledFault(kiosk), QString());
         EXPECT_EQ(topWindowAt(middle), cover);
+        // No menu of the desktop opened under the pointer.
+        EXPECT_EQ(pixelAt(middle + QPoint(20, 20)), kHomeColour);
         screenshot(kiosk ? QStringLiteral("-two-kiosk") : QStringLiteral("-two-plain"));
         // The stay ends: the cover goes.
         modKidBrowser::FullscreenEnd();
