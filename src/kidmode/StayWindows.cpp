@@ -146,11 +146,11 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
-        // A window of the stay is on every desktop: before the manager maps it, and again when
-        // the toolkit makes its native window anew.
         // The Kid Mode window placed by the manager: the monitors around it are covered.
         if ((ev->type() == QEvent::Move || ev->type() == QEvent::Resize) && obj == frmBrowser::existing())
             refreshCoversSoon();
+        // A window of the stay is on every desktop: before the manager maps it, and again when
+        // the toolkit makes its native window anew.
         if ((ev->type() == QEvent::Show || ev->type() == QEvent::WinIdChange) && obj->isWidgetType()) {
             auto* w = static_cast<QWidget*>(obj);
             if (w->isWindow() && isOrdinaryWindow(w) && belongsToStay(w))
