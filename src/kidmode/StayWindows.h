@@ -3,13 +3,17 @@
 // window but the Kid Mode window, and until the stay ends any other window that is shown is
 // hidden again at once. The Kid Mode window's own pop-ups and boxes, and the exit-password
 // window, belong to the stay and show as usual.
+// The stay also holds the whole desktop: its windows are on every desktop of the window manager,
+// and each monitor but the Kid Mode window's is covered by a plain window in the home page's
+// colour that takes every click there (monitors added during the stay too) until the stay ends.
 class QWidget;
 
 namespace StayWindows {
 
-// Hides every other window and starts keeping them hidden.
+// Hides every other window and starts keeping them hidden; covers the other monitors.
 void hold();
-// Ends the hold; hidden windows stay hidden until something shows them again.
+// Ends the hold and takes the covers away; hidden windows stay hidden until something shows
+// them again.
 void release();
 bool holding();
 // Does the window w belong to the stay?

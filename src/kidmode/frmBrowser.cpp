@@ -8,6 +8,7 @@
 #include "kidmode/frmNewBrowser.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
+#include "platform/Desktops.h"
 #include "platform/HTMLViewer.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
@@ -25,8 +26,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -178,9 +177,10 @@ void frmBrowser::Event_Open()
 {
     openingTexts();
     mainWindow::setVisible(false);
-    // Cover the whole screen even where no window manager honours the full-screen state.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(s->geometry());
+    // Cover the first monitor even where no window manager honours the full-screen state (the
+    // others are covered for the stay); a manager makes it full screen on the monitor it is on.
+    if (const QList<QRect> monitors = platform::Desktops::monitors(); !monitors.isEmpty())
+        setGeometry(monitors.first());
     showFullScreen();
     // Full screen shows no window toolbar; the picture buttons give the same commands.
     Toolbar21->setVisible(false);

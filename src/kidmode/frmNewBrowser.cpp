@@ -4,6 +4,7 @@
 #include "kidmode/KidViewer.h"
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
+#include "platform/Desktops.h"
 #include "platform/HTMLViewer.h"
 
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ frmNewBrowser::frmNewBrowser(QWidget* opener)
     setMinimumSize(600, 400);
     setMaximumSize(32000, 32000);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(300, 200));
+        move(platform::Desktops::onFirstMonitor(screen->availableGeometry()).center() - QPoint(300, 200));
 
     HTMLViewer1 = new platform::HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));

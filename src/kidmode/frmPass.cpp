@@ -3,6 +3,7 @@
 #include "kidmode/ExitPassword.h"
 #include "kidmode/KidSession.h"
 #include "localization/modLanguages.h"
+#include "platform/Desktops.h"
 #include "platform/LabelFit.h"
 #include "platform/Seams.h"
 #include "foundation/modUsefulFunctions.h"
@@ -42,7 +43,7 @@ frmPass::frmPass()
     setWindowTitle(QStringLiteral("Password Required"));
     setFixedSize(329, 137);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(329 / 2, 137 / 2));
+        move(platform::Desktops::onFirstMonitor(screen->availableGeometry()).center() - QPoint(329 / 2, 137 / 2));
 
     StaticText1 = new QLabel(QStringLiteral("Please enter your password to continue:"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));

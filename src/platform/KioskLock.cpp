@@ -1,5 +1,7 @@
 #include "platform/KioskLock.h"
 
+#include "platform/Desktops.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -42,6 +44,12 @@ public:
     bool wasOnTop = false;
     bool restoring = false;
     QMetaObject::Connection focusConn;
+    QMetaObject::Connection desktopConn;
+    // The desktop shown when the lock began: a change of desktop is undone.
+    std::optional<quint32> desktop;
+    // Tries left to take the keyboard back after the manager took the window off screen.
+    int regrabTries = 0;
+    QTimer regrabTimer;
     // Windows of the program this lock made stay on top.
     QList<QPointer<QWidget>> raised;
 
@@ -85,6 +93,41 @@ public:
         QWindow* focus = grabbed && grabbed->isVisible() ? grabbed.data() : window->windowHandle();
         if (focus)
             focus->requestActivate();
+    }
+
+    // Another desktop was shown (the manager's mouse binding, a pager, another program): the
+    // locked desktop comes back, and the window with it, on top, active and with the keyboard.
+    void desktopChanged()
+    {
+        const std::optional<quint32> now = Desktops::current();
+        if (now && desktop && *now != *desktop) {
+            const std::optional<quint32> n = Desktops::count();
+            if (n && *desktop >= *n)
+                desktop = now; // that desktop is gone
+            else
+                Desktops::requestCurrent(*desktop);
+        }
+        restoreSoon();
+        regrabSoon();
+    }
+
+    // X drops a grab whose window stops being viewable; it is taken again once the window is back.
+    void regrabSoon()
+    {
+        if (!grabKeyboard)
+            return;
+        regrabTries = 40;
+        regrabTimer.start();
+    }
+
+    LockGuard()
+    {
+        regrabTimer.setInterval(50);
+        QObject::connect(&regrabTimer, &QTimer::timeout, this, [this] {
+            QWindow* target = grabbed && grabbed->isVisible() ? grabbed.data() : window ? window->windowHandle() : nullptr;
+            if (grab(target) || --regrabTries <= 0)
+                regrabTimer.stop();
+        });
     }
 
     // A window of the program shown while the lock holds stays on top as the locked window does,
@@ -138,6 +181,13 @@ int KioskLock::lock(QWidget* window)
         guard->grabKeyboard = canGrabKeyboard();
         guard->wasOnTop = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         qApp->installEventFilter(guard);
+        if (Desktops* d = Desktops::instance()) {
+            guard->desktop = Desktops::current();
+            guard->desktopConn = QObject::connect(d, &Desktops::currentChanged, guard, [] {
+                if (guard)
+                    guard->desktopChanged();
+            });
+        }
         guard->focusConn = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, guard, [](QWindow* w) {
             if (!guard)
                 return;
@@ -176,6 +226,7 @@ int KioskLock::release()
     guard = nullptr;
     g->ungrab();
     QObject::disconnect(g->focusConn);
+    QObject::disconnect(g->desktopConn);
     qApp->removeEventFilter(g);
     for (const QPointer<QWidget>& w : std::as_const(g->raised)) {
         if (w)

@@ -11,7 +11,15 @@ skip() {
   exit 77
 }
 
-for tool in Xvfb openbox tint2 xprop wmctrl xdotool xwininfo xmessage; do
+monitors=1
+if [ "${1:-}" = "--two-monitors" ]; then
+  monitors=2
+  shift
+fi
+server=Xvfb
+[ "$monitors" -eq 2 ] && server=Xorg
+
+for tool in "$server" openbox tint2 xprop wmctrl xdotool xwininfo xmessage; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup installs it)"
 done
 [ $# -ge 1 ] || { echo "usage: $0 PROGRAM [ARGS...]" >&2; exit 2; }
@@ -42,14 +50,60 @@ until_true() {
   done
 }
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+if [ "$monitors" -eq 2 ]; then
+  [ "$(id -u)" -eq 0 ] || skip "Xorg with a configuration of its own needs root"
+  # Two dummy cards, one 1280x800 monitor each, joined side by side into one desktop; no input
+  # devices of the machine, no switch of its virtual terminal.
+  {
+    echo 'Section "ServerFlags"'
+    echo '  Option "Xinerama" "on"'
+    echo '  Option "AutoAddDevices" "false"'
+    echo '  Option "AutoEnableDevices" "false"'
+    echo '  Option "DontVTSwitch" "true"'
+    echo 'EndSection'
+    echo 'Section "Monitor"'
+    echo '  Identifier "monitor"'
+    echo '  HorizSync 5.0-1000.0'
+    echo '  VertRefresh 5.0-200.0'
+    echo '  Modeline "1280x800" 83.50 1280 1352 1480 1680 800 803 809 831'
+    echo 'EndSection'
+    for i in 0 1; do
+      echo 'Section "Device"'
+      echo "  Identifier \"card$i\""
+      echo '  Driver "dummy"'
+      echo '  VideoRam 16384'
+      echo 'EndSection'
+      echo 'Section "Screen"'
+      echo "  Identifier \"screen$i\""
+      echo "  Device \"card$i\""
+      echo '  Monitor "monitor"'
+      echo '  DefaultDepth 24'
+      echo '  SubSection "Display"'
+      echo '    Depth 24'
+      echo '    Modes "1280x800"'
+      echo '    Virtual 1280 800'
+      echo '  EndSubSection'
+      echo 'EndSection'
+    done
+    echo 'Section "ServerLayout"'
+    echo '  Identifier "layout"'
+    echo '  Screen 0 "screen0"'
+    echo '  Screen 1 "screen1" RightOf "screen0"'
+    echo 'EndSection'
+  } >"$work/xorg.conf"
+  Xorg -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts -logfile "$work/xorg.log" \
+    -displayfd 3 3>"$work/display" >"$work/server.log" 2>&1 &
+else
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/server.log" 2>&1 &
+fi
 pids+=($!)
-xvfb_pid=$!
-display_written() { [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
-until_true 30 display_written || skip "Xvfb gave no display number within 30 s"
+server_pid=$!
+display_written() { [ -s "$work/display" ] || ! kill -0 "$server_pid" 2>/dev/null; }
+until_true 30 display_written || skip "$server gave no display number within 30 s"
 number=$(head -n1 "$work/display" | tr -dc 0-9)
-[ -n "$number" ] || skip "Xvfb did not start: $(tail -n3 "$work/xvfb.log" | tr '\n' ' ')"
+[ -n "$number" ] || skip "$server did not start: $(tail -n3 "$work/server.log" | tr '\n' ' ')"
 export DISPLAY=":$number"
+width=$((1280 * monitors))
 
 # The manager and the panel read no configuration of the user running the tests.
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
@@ -61,8 +115,8 @@ until_true 30 wm_ready || skip "openbox did not start: $(tail -n3 "$work/openbox
 tint2 >"$work/tint2.log" 2>&1 &
 pids+=($!)
 # The panel is up once the manager has taken its strip out of the work area.
-panel_ready() { ! xprop -root _NET_WORKAREA | grep -q ' 0, 0, 1280, 800'; }
+panel_ready() { ! xprop -root _NET_WORKAREA | grep -q " 0, 0, $width, 800"; }
 until_true 30 panel_ready || skip "tint2 did not start: $(tail -n3 "$work/tint2.log" | tr '\n' ' ')"
 
-echo "run_under_wm: DISPLAY=$DISPLAY, openbox and tint2 running" >&2
+echo "run_under_wm: DISPLAY=$DISPLAY ($monitors monitor(s)), openbox and tint2 running" >&2
 QT_QPA_PLATFORM=xcb "$@"

@@ -4,276 +4,7 @@
 // from outside is undone, and the program's own pop-ups and password window stay usable above it.
 // What the manager did is read from the X server with xprop / xwininfo and asked of it with
 // wmctrl / xdotool, as another program on the desktop would.
-#include "../kidwin_Fixture.h"
-#include "../web/kidwin_WebFixture.h"
-
-#include "kidmode/frmBrowser.h"
-#include "kidmode/frmNewBrowser.h"
-#include "kidmode/frmPass.h"
-#include "platform/HTMLViewer.h"
-#include "mainwindow/frmMain.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
-#include <QWindowStateChangeEvent>
-#include <gtest/gtest.h>
-
-#include <memory>
-
-namespace {
-
-// Output of an X tool run on the test's display ("" when it fails or hangs).
-QString xtool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString hexId(qulonglong id)
-{
-    return QStringLiteral("0x") + QString::number(id, 16);
-}
-
-// What follows "=" in xprop's answer, split at commas.
-QStringList propertyValues(const QString& xpropOutput)
-{
-    const qsizetype eq = xpropOutput.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return {};
-    QStringList out;
-    for (const QString& v : xpropOutput.mid(eq + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        out << v.trimmed();
-    return out;
-}
-
-// The window's _NET_WM_STATE atoms without their common prefix, sorted.
-QStringList netWmState(qulonglong id)
-{
-    QStringList out;
-    for (QString v : propertyValues(xtool(QStringLiteral("xprop"), {QStringLiteral("-id"), hexId(id), QStringLiteral("_NET_WM_STATE")})))
-        out << v.remove(QStringLiteral("_NET_WM_STATE_"));
-    out.sort();
-    return out;
-}
-
-// Window ids in a root property: _NET_CLIENT_LIST_STACKING lists the managed windows bottom to top.
-QList<qulonglong> rootWindows(const char* property)
-{
-    QList<qulonglong> out;
-    const QString text = xtool(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(property)});
-    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto it = hex.globalMatch(text); it.hasNext();)
-        out << it.next().captured().toULongLong(nullptr, 16);
-    return out;
-}
-
-bool isDock(qulonglong id)
-{
-    return xtool(QStringLiteral("xprop"), {QStringLiteral("-id"), hexId(id), QStringLiteral("_NET_WM_WINDOW_TYPE")})
-        .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DOCK"));
-}
-
-struct XGeometry {
-    QRect rect;
-    bool viewable = false;
-};
-
-XGeometry xGeometry(const QStringList& which)
-{
-    const QString text = xtool(QStringLiteral("xwininfo"), which);
-    auto field = [&](const char* name) {
-        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
-        return re.match(text).captured(1).toInt();
-    };
-    XGeometry g;
-    g.rect = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
-    g.viewable = text.contains(QLatin1String("IsViewable"));
-    return g;
-}
-
-// The X id of a window as it is now (QWidget::winId() keeps the id of a native window that Qt
-// has since made again).
-qulonglong xId(const QWidget* w)
-{
-    return w && w->windowHandle() ? qulonglong(w->windowHandle()->winId()) : 0;
-}
-
-// The X ids of the program's windows on screen now.
-QList<qulonglong> ownWindows()
-{
-    QList<qulonglong> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowHandle())
-            out << xId(w);
-    }
-    return out;
-}
-
-// Runs an X tool as another program on the desktop would, and fails the test if the tool fails.
-void ask(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    const QString what = program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
-    ASSERT_TRUE(p.waitForFinished(10000)) << qPrintable(what);
-    EXPECT_EQ(p.exitCode(), 0) << qPrintable(what) << p.readAllStandardError().constData();
-}
-
-// The same against one window, whose id replaces "%1" in args.
-void ask(const QString& program, const QString& args, qulonglong id)
-{
-    ask(program, args.arg(hexId(id)).split(QLatin1Char(' ')));
-}
-
-// Records how the window's state changed (as the manager told the program) since the last look.
-class StateWatch : public QObject {
-public:
-    int leftFullScreen = 0;
-    int deactivated = 0;
-    explicit StateWatch(QWidget* w)
-    {
-        w->installEventFilter(this);
-        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-            if (s != Qt::ApplicationActive)
-                ++deactivated;
-        });
-    }
-    bool eventFilter(QObject* obj, QEvent* ev) override
-    {
-        if (ev->type() == QEvent::WindowStateChange) {
-            const Qt::WindowStates now = static_cast<QWidget*>(obj)->windowState() & ~Qt::WindowActive;
-            if (now != Qt::WindowFullScreen)
-                ++leftFullScreen;
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-class KidwinDesktop : public KidwinTest {
-protected:
-    QPointer<frmBrowser> kid;
-    QRect screen;
-
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager: run through tests/support/run_under_wm.sh";
-        KidwinTest::SetUp();
-        kidwinServer();
-        setPref(QStringLiteral("DefaultSiteList"),
-                QStringLiteral("Kids|http://kids.test/index.html|True|True|True|True|True||True*^*"));
-        screen = xGeometry({QStringLiteral("-root")}).rect;
-        ASSERT_FALSE(screen.isEmpty());
-    }
-
-    void TearDown() override
-    {
-        if (frmBrowser::existing())
-            modKidBrowser::FullscreenEnd();
-        for (frmNewBrowser* p : frmNewBrowser::openWindows())
-            p->close();
-        if (frmPass::existing())
-            frmPass::existing()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            KidwinTest::TearDown();
-    }
-
-    void enter(bool kiosk)
-    {
-        setPref(QStringLiteral("DefaultchkKiosk"), kiosk ? QStringLiteral("True") : QStringLiteral("False"));
-        modKidBrowser::FullscreenStart();
-        kid = frmBrowser::existing();
-        ASSERT_TRUE(kid);
-        ASSERT_TRUE(kidwinWaitFor([&] { return !kid->Timer1->isActive(); }));
-    }
-
-    qulonglong kidId() const { return xId(kid); }
-
-    // What keeps the Kid Mode window from being full screen above everything else on the desktop
-    // right now; empty when nothing does. Locked: also on top of the manager's layers and active.
-    QString fault(bool locked) const
-    {
-        const qulonglong id = kidId();
-        if (!id)
-            return QStringLiteral("no window");
-        QStringList faults;
-        // The program's own view must agree, or it misses the manager's next change.
-        if ((kid->windowState() & ~Qt::WindowActive) != Qt::WindowFullScreen)
-            faults << QStringLiteral("the program sees state %1").arg(int(kid->windowState()));
-        const QStringList state = netWmState(id);
-        if (!state.contains(QLatin1String("FULLSCREEN")))
-            faults << QStringLiteral("not full screen");
-        for (const char* bad : {"MAXIMIZED_HORZ", "MAXIMIZED_VERT", "HIDDEN"}) {
-            if (state.contains(QLatin1String(bad)))
-                faults << QLatin1String(bad);
-        }
-        if (locked && !state.contains(QLatin1String("ABOVE")))
-            faults << QStringLiteral("not above");
-        const XGeometry g = xGeometry({QStringLiteral("-id"), hexId(id)});
-        if (!g.viewable)
-            faults << QStringLiteral("not viewable");
-        if (g.rect != screen)
-            faults << QStringLiteral("at %1,%2 %3x%4").arg(g.rect.x()).arg(g.rect.y()).arg(g.rect.width()).arg(g.rect.height());
-        for (const QString& e : propertyValues(xtool(QStringLiteral("xprop"), {QStringLiteral("-id"), hexId(id), QStringLiteral("_NET_FRAME_EXTENTS")}))) {
-            if (e != QLatin1String("0")) {
-                faults << QStringLiteral("decorated");
-                break;
-            }
-        }
-        // Bottom to top: no window of another program (the panel among them) above this one.
-        const QList<qulonglong> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
-        const QList<qulonglong> own = ownWindows();
-        const qsizetype at = stacking.indexOf(id);
-        if (at < 0)
-            faults << QStringLiteral("not managed");
-        for (qsizetype i = at + 1; at >= 0 && i < stacking.size(); ++i) {
-            if (!own.contains(stacking[i]))
-                faults << QStringLiteral("below ") + hexId(stacking[i]);
-        }
-        if (locked) {
-            const QList<qulonglong> active = rootWindows("_NET_ACTIVE_WINDOW");
-            if (active.isEmpty() || !own.contains(active.first()))
-                faults << QStringLiteral("not active");
-        }
-        return faults.join(QStringLiteral(", "));
-    }
-
-    // Waits until the window is full screen above everything; answers what is still wrong.
-    QString settledFault(bool locked) const
-    {
-        QString f;
-        kidwinWaitFor([&] {
-            f = fault(locked);
-            return f.isEmpty();
-        });
-        return f;
-    }
-
-    void screenshot(const QString& suffix) const
-    {
-        if (!qEnvironmentVariableIsSet("KIDWIN_SHOT"))
-            return;
-        if (QScreen* s = QGuiApplication::primaryScreen())
-            s->grabWindow(0).save(qEnvironmentVariable("KIDWIN_SHOT") + suffix + QStringLiteral(".png"));
-    }
-};
+#include "kidwin_DesktopFixture.h"
 
 TEST_F(KidwinDesktop, FullScreenAndCoveringThePanelInBothKioskSettings)
 {
@@ -431,4 +162,99 @@ TEST_F(KidwinDesktop, PagesReachTheScreen)
         modKidBrowser::FullscreenEnd();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The Kid Mode window, its pop-ups and the password window are on every desktop, so that a
+// change of desktop never uncovers the desktop, with the kiosk switch on or off.
+TEST_F(KidwinDesktop, StayWindowsAreOnEveryDesktop)
+{
+    for (const bool kiosk : {true, false}) {
+        SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
+        enter(kiosk);
+        ASSERT_EQ(settledFault(kiosk), QString());
+        auto* pop = new frmNewBrowser(kid);
+        pop->show();
+        QPointer<frmPass> pass = frmPass::instance();
+        for (QWidget* w : {static_cast<QWidget*>(kid.data()), static_cast<QWidget*>(pop), static_cast<QWidget*>(pass.data())}) {
+            SCOPED_TRACE(qPrintable(w->objectName()));
+            EXPECT_TRUE(kidwinWaitFor([&] { return windowDesktop(xId(w)) == 0xFFFFFFFFLL; }))
+                << "on desktop " << windowDesktop(xId(w));
+        }
+        // Another desktop shown (without the kiosk switch it stays shown): the windows are there.
+        ask(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("2")});
+        if (!kiosk)
+            ASSERT_TRUE(kidwinWaitFor([] { return currentDesktop() == 2; }));
+        kidwinSettle();
+        for (QWidget* w : {static_cast<QWidget*>(kid.data()), static_cast<QWidget*>(pop), static_cast<QWidget*>(pass.data())}) {
+            SCOPED_TRACE(qPrintable(w->objectName()));
+            EXPECT_TRUE(xGeometry({QStringLiteral("-id"), hexId(xId(w))}).viewable);
+        }
+        ask(QStringLiteral("wmctrl"), {QStringLiteral("-s"), QStringLiteral("0")});
+        pass->close();
+        pop->close();
+        modKidBrowser::FullscreenEnd();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(kidwinWaitFor([] { return !frmBrowser::existing(); }));
+    }
+}
+
+// With the kiosk switch on, a change of desktop, asked by another program or by the manager's
+// own mouse binding (Alt and the wheel over a window), is undone: the first desktop is shown
+// again with the locked window full screen on top, active, and holding the keyboard.
+TEST_F(KidwinDesktop, KioskUndoesAChangeOfDesktop)
+{
+    enter(true);
+    ASSERT_EQ(settledFault(true), QString());
+    ASSERT_TRUE(kidwinWaitFor(keyboardHeldByAnother));
+    ASSERT_EQ(currentDesktop(), 0);
+    auto* pop = new frmNewBrowser(kid);
+    pop->show();
+    ASSERT_TRUE(kidwinWaitFor([&] { return xGeometry({QStringLiteral("-id"), hexId(xId(pop))}).viewable; }));
+    const QPoint overKid = kid->geometry().topLeft() + QPoint(40, 300);
+    // The pop-up's frame: just above its client area, in its title bar.
+    const QPoint overPopFrame = pop->geometry().topLeft() + QPoint(pop->width() / 2, -8);
+    struct Way {
+        const char* name;
+        QStringList xdotool; // or wmctrl when it starts with "-s"
+    };
+    const auto at = [](QPoint p) { return QStringList{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}; };
+    const Way ways[] = {
+        {"wmctrl -s 1", {QStringLiteral("-s"), QStringLiteral("1")}},
+        {"xdotool set_desktop 3", {QStringLiteral("set_desktop"), QStringLiteral("3")}},
+        {"Alt+wheel over the window",
+         at(overKid) + QStringList{QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("click"),
+                                   QStringLiteral("5"), QStringLiteral("keyup"), QStringLiteral("alt")}},
+        // Sends the window itself to the next desktop, and the manager follows it there.
+        {"Alt+Shift+wheel over the window",
+         at(overKid) + QStringList{QStringLiteral("keydown"), QStringLiteral("alt+shift"), QStringLiteral("click"),
+                                   QStringLiteral("5"), QStringLiteral("keyup"), QStringLiteral("alt+shift")}},
+        {"Alt+wheel over the pop-up's frame",
+         at(overPopFrame) + QStringList{QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("click"),
+                                        QStringLiteral("4"), QStringLiteral("keyup"), QStringLiteral("alt")}},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        const bool byWmctrl = w.xdotool.first() == QLatin1String("-s");
+        // The desktops shown meanwhile, for the failure's message.
+        QStringList seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const QString d = QString::number(currentDesktop());
+            if (seen.isEmpty() || seen.last() != d)
+                seen << d;
+        });
+        poll.start(5);
+        ask(byWmctrl ? QStringLiteral("wmctrl") : QStringLiteral("xdotool"), w.xdotool);
+        // Back on the first desktop, with the window locked and the keyboard held, also once
+        // late events are in.
+        EXPECT_TRUE(kidwinWaitFor([] { return currentDesktop() == 0; }));
+        kidwinSettle();
+        poll.stop();
+        EXPECT_EQ(currentDesktop(), 0) << "desktops seen: " << qPrintable(seen.join(QLatin1Char(',')));
+        EXPECT_EQ(settledFault(true), QString());
+        EXPECT_TRUE(xGeometry({QStringLiteral("-id"), hexId(xId(pop))}).viewable);
+        EXPECT_TRUE(kidwinWaitFor([&] { return windowDesktop(kidId()) == 0xFFFFFFFFLL; }));
+        EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
+    }
+    pop->close();
 }
