@@ -76,6 +76,14 @@ private:
     bool m_open = false;
 };
 
+// A write transaction that holds the write lock from its start: a second writer waits out the
+// busy timeout here, where a deferred one would fail on "database is locked" without waiting.
+bool beginImmediate(QSqlDatabase& db)
+{
+    QSqlQuery begin(db);
+    return begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 bool prefsFileExists()
 {
     return !modVaultmere::prefsPath.isEmpty() && QFileInfo(modVaultmere::prefsPath).isFile();
@@ -148,11 +156,8 @@ bool addMissingTable(const QString& path)
     if (!conn.isOpen())
         return false;
     QSqlDatabase db = conn.db();
-    {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return false;
-    }
+    if (!beginImmediate(db))
+        return false;
     bool ok = false;
     {
         QSqlQuery q(db);
@@ -299,13 +304,8 @@ bool savePrefsData(const QString& name, const QString& value)
     if (!conn.isOpen())
         return false;
     QSqlDatabase db = conn.db();
-    // IMMEDIATE takes the write lock at once, so a second writer waits out the busy timeout
-    // here; a deferred transaction would fail on "database is locked" without waiting.
-    {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return false;
-    }
+    if (!beginImmediate(db))
+        return false;
     bool ok = false;
     {
         QSqlQuery q(db);
@@ -351,11 +351,8 @@ QString updatePrefsData(const QString& name, const QString& def, const std::func
     if (!conn.isOpen())
         return QString();
     QSqlDatabase db = conn.db();
-    {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return QString();
-    }
+    if (!beginImmediate(db))
+        return QString();
     QString stored;
     bool ok = false;
     {

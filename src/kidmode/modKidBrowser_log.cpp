@@ -6,6 +6,7 @@
 #include "foundation/PrefKeys.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
+#include "platform/WriteAtomic.h"
 
 #include <QFile>
 #include <QHash>
@@ -127,22 +128,6 @@ int openLog(int dirFd, bool& created)
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Appends line to the log in folder, first moving a log that the line would take past its bound
 // to the one older copy.
 void appendLine(const QString& folder, const QByteArray& line, const QString& refusalKey)
@@ -173,7 +158,7 @@ void appendLine(const QString& folder, const QByteArray& line, const QString& re
         struct stat st {};
         if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
             ::fchmod(fd, 0600);
-        writeAll(fd, line);
+        platform::writeAll(fd, line);
     }
     ::close(fd);
 }

@@ -58,22 +58,6 @@ bool isTempName(const char* name)
     return true;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Creates a new temporary file for name in dirFd (its name goes to temp) and locks it: the lock
 // is held until the file has its own name, so that another copy of the program starting
 // meanwhile leaves it alone. -1 when none could be made.
@@ -163,6 +147,22 @@ CreateResult placeNew(int dirFd, const QByteArray& temp, const QByteArray& name)
 }
 
 } // namespace
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
 
 CreateResult createAtomic(const QString& path, const QByteArray& bytes)
 {

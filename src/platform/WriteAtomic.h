@@ -20,6 +20,10 @@ bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes);
 // program killed mid-write); a file that a write still holds, and every other name, stay.
 void removeLeftoverTempFiles(const QString& folder);
 
+// Writes all of bytes to the open descriptor fd, going on after a short write or a signal;
+// false when any write failed.
+bool writeAll(int fd, const QByteArray& bytes);
+
 enum class CreateResult { Created, NameTaken, Failed };
 // Puts bytes, written whole and synced first, at path only when no file (nor link) of that
 // name exists: an existing file is never replaced, also when another process takes the name
