@@ -198,8 +198,9 @@ TEST_F(DownloadFitness, TheLanguageWindowSaysWhichFilesWereNotUpdated)
 // ------------------------------------------------------------------ updates of the shipped files
 
 // The shipped program and shared files, as the service would send their next version.
-class PackagedUpdate : public LangServiceFixture {
+class PackagedUpdate : public DownloadFitness {
 protected:
+    // In place of the made-up files of DownloadFitness; its tear-down closes the window.
     void SetUp() override
     {
         LangServiceFixture::SetUp();
@@ -210,14 +211,6 @@ protected:
         writeResource(QStringLiteral("Localization.txt"), program);
         writeResource(QStringLiteral("LocalizationGlobal.txt"), shared);
         strLang = kGerman;
-    }
-    void TearDown() override
-    {
-        if (frmLangs* w = frmLangs::existing())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        strLang.clear();
-        LangServiceFixture::TearDown();
     }
 
     static QByteArray shipped(const char* name)
@@ -349,7 +342,6 @@ protected:
         });
     }
 
-    QByteArray program, shared;
 };
 
 TEST_F(PackagedUpdate, RealUpdatesAreTakenThinOnesLeaveTheFilesByteForByte)
