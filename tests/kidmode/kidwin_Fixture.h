@@ -24,6 +24,16 @@
 
 #include <memory>
 
+// The names of the loaded sites, in order (empty slots left out).
+inline QStringList loadedSiteNames()
+{
+    QStringList out;
+    for (const auto& s : modKidBrowser::aClsWebsites)
+        if (s)
+            out << s->Name;
+    return out;
+}
+
 class KidwinTest : public TempDataHome {
 protected:
     void SetUp() override

@@ -7,19 +7,6 @@
 #include <QDir>
 #include <QImage>
 
-namespace {
-
-QStringList siteNames()
-{
-    QStringList out;
-    for (const auto& s : modKidBrowser::aClsWebsites)
-        if (s)
-            out << s->Name;
-    return out;
-}
-
-} // namespace
-
 TEST_F(KidwinTest, AHeldStoreGivesNoSiteListAndNoStayNeverTheBuiltInOnes)
 {
     QImage pic(40, 30, QImage::Format_RGB32);
@@ -39,12 +26,12 @@ TEST_F(KidwinTest, AHeldStoreGivesNoSiteListAndNoStayNeverTheBuiltInOnes)
     EXPECT_EQ(start->user, QStringLiteral("Default"));
     EXPECT_EQ(start->siteList, list);
     ASSERT_TRUE(modKidBrowser::LoadPages());
-    EXPECT_EQ(siteNames(), (QStringList{"A", "B"}));
+    EXPECT_EQ(loadedSiteNames(), (QStringList{"A", "B"}));
 
     HeldStore other(modVaultmere::prefsPath);
     ASSERT_TRUE(other.held());
     EXPECT_EQ(modKidBrowser::readStayStart(), std::nullopt);
     // The list loaded last stays: a store that cannot be read is no list of its own.
     EXPECT_FALSE(modKidBrowser::LoadPages());
-    EXPECT_EQ(siteNames(), (QStringList{"A", "B"}));
+    EXPECT_EQ(loadedSiteNames(), (QStringList{"A", "B"}));
 }

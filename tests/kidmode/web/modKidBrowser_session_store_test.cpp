@@ -17,15 +17,6 @@ QString site(const QString& name, const QString& picture)
         + picture + QStringLiteral("|True*^*");
 }
 
-QStringList siteNames()
-{
-    QStringList out;
-    for (const auto& s : modKidBrowser::aClsWebsites)
-        if (s)
-            out << s->Name;
-    return out;
-}
-
 } // namespace
 
 TEST_F(KidwinStayTest, AHeldStoreKeepsKidModeClosedTellsTheParentAndTheNextEntryHasEveryProtection)
@@ -54,6 +45,6 @@ TEST_F(KidwinStayTest, AHeldStoreKeepsKidModeClosedTellsTheParentAndTheNextEntry
     EXPECT_TRUE(ExitPassword::check(QStringLiteral("tiger"), stay.password));
     EXPECT_TRUE(stay.timeLimitOn);
     EXPECT_EQ(stay.timeLimitMinutes, 20);
-    EXPECT_EQ(siteNames(), (QStringList{"A", "B"}));
+    EXPECT_EQ(loadedSiteNames(), (QStringList{"A", "B"}));
     EXPECT_EQ(seams->messages.size(), 1);
 }
