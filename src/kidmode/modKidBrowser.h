@@ -141,6 +141,8 @@ QColor randomColor();
 // dropped something, "-" and 32 hex digits of a digest of the whole name come before
 // "background.jpg", so that no two users share the name.
 QString userBackgroundFileName(const QString& user);
+// How the name of every user's thumbnail folder in the data folder ends.
+inline const QString thumbFolderEnding = QStringLiteral("_thumbs");
 // The current user's name (global "currUser", default "Default").
 QString currentUser();
 

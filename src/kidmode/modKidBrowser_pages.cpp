@@ -251,7 +251,7 @@ QString userBackgroundFileName(const QString& user)
 
 QString userThumbFolder(const QString& folder, const QString& user)
 {
-    const QString name = userFileStem(user) + QStringLiteral("_thumbs");
+    const QString name = userFileStem(user) + thumbFolderEnding;
     // A failure shows in the writes of the thumbnails.
     if (!folder.isEmpty())
         QDir(folder).mkdir(name);

@@ -202,19 +202,25 @@ bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes)
     return writeIn(path, bytes, true);
 }
 
-void removeLeftoverTempFiles(const QString& folder)
+namespace {
+
+// Takes the open folder dirFd and closes it.
+void removeLeftoversIn(int dirFd, const QByteArray& subfolderEnding)
 {
-    if (folder.isEmpty())
-        return;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
         ::close(dirFd);
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!subfolderEnding.isEmpty() && name.endsWith(subfolderEnding) && name != "." && name != "..") {
+            // O_NOFOLLOW: a link planted under such a name leads nowhere.
+            const int sub = ::openat(dirFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                removeLeftoversIn(sub, QByteArray());
+            continue;
+        }
         if (!isTempName(entry->d_name))
             continue;
         // Only a plain file that no write holds: a link, a folder or a file in use stays.
@@ -226,6 +232,17 @@ void removeLeftoverTempFiles(const QString& folder)
             ::unlinkat(dirFd, entry->d_name, 0);
     }
     ::closedir(dir); // closes dirFd too
+}
+
+} // namespace
+
+void removeLeftoverTempFiles(const QString& folder, const QString& subfolderEnding)
+{
+    if (folder.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0)
+        removeLeftoversIn(dirFd, QFile::encodeName(subfolderEnding));
 }
 
 } // namespace platform

@@ -16,9 +16,11 @@ bool writeAtomic(const QString& path, const QByteArray& bytes);
 // (for folders the program makes for itself inside the data folder).
 bool writeAtomicInRealFolder(const QString& path, const QByteArray& bytes);
 
-// Removes from folder (not its subfolders) the temporary files of writes that never ended (the
-// program killed mid-write); a file that a write still holds, and every other name, stay.
-void removeLeftoverTempFiles(const QString& folder);
+// Removes from folder the temporary files of writes that never ended (the program killed
+// mid-write); a file that a write still holds, and every other name, stay. Subfolders are left
+// alone, but for the real folders (never links) whose names end in subfolderEnding, when given,
+// which are cleaned the same way.
+void removeLeftoverTempFiles(const QString& folder, const QString& subfolderEnding = QString());
 
 // Writes all of bytes to the open descriptor fd, going on after a short write or a signal;
 // false when any write failed.

@@ -2,6 +2,7 @@
 // chosen language, then the start-up window's decision. No window opens before it ends.
 #include "languagefiles/modLanguagesFiles.h"
 #include "foundation/PrefKeys.h"
+#include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "startup/App.h"
 #include "startup/Wiring.h"
@@ -21,8 +22,9 @@ void modTessaro::eventAppOpen()
     QCoreApplication::setApplicationName(modTessaro::rbProgName);
     modProgramSpecific::doInitProgram();
     modVaultmere::setDBPaths();
-    // Writes cut short by a crash or a kill leave their temporary files beside the data files.
-    platform::removeLeftoverTempFiles(modUsefulFunctions::getProgramFolder());
+    // Writes cut short by a crash or a kill leave their temporary files beside the data files
+    // and the thumbnails.
+    platform::removeLeftoverTempFiles(modUsefulFunctions::getProgramFolder(), modKidBrowser::thumbFolderEnding);
     // Before the database is created, so that its failure message has a text.
     modLanguages::setMessages();
     // Also for an existing file: one left without its table or damaged is mended here.

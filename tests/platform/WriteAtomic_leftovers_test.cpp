@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -104,4 +105,27 @@ TEST_F(Leftovers, OnlyTheWritersOwnNamesGo)
     // A folder that is not there is no failure.
     platform::removeLeftoverTempFiles(dataFolder() + QStringLiteral("/absent"));
     platform::removeLeftoverTempFiles(QString());
+}
+
+TEST_F(Leftovers, FoldersOfTheGivenEndingAreCleanedNeverThroughALink)
+{
+    const QString inThumbs = writeDataFile(QStringLiteral("Anna_thumbs/3.png.0123456789abc.tmp"), "cut short");
+    const QString kept = writeDataFile(QStringLiteral("Anna_thumbs/3.png"), "picture");
+    const QString deeper = writeDataFile(QStringLiteral("Anna_thumbs/inner/4.png.0123456789abc.tmp"), "bytes");
+    const QString otherFolder = writeDataFile(QStringLiteral("Files/5.png.0123456789abc.tmp"), "bytes");
+    // A link under a thumbnail folder's name leads to a folder of someone else's.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString outsideFile = outside.path() + QStringLiteral("/6.png.0123456789abc.tmp");
+    {
+        QFile f(outsideFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(outside.path(), dataFolder() + QStringLiteral("/Planted_thumbs")));
+
+    platform::removeLeftoverTempFiles(dataFolder(), QStringLiteral("_thumbs"));
+
+    EXPECT_FALSE(QFileInfo::exists(inThumbs));
+    for (const QString& stays : {kept, deeper, otherFolder, outsideFile})
+        EXPECT_TRUE(QFileInfo::exists(stays)) << stays.toStdString();
 }
