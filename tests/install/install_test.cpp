@@ -126,15 +126,13 @@ TEST_F(Installed, ProgramIsInstalledWithoutItsDebuggingSymbols)
 {
     const QString readelf = tool("readelf");
     ASSERT_FALSE(readelf.isEmpty());
-    const QString built = QStringLiteral(WIMBLO_BINARY_DIR "/bin/wimblo");
-    const Ran builtSections = run(readelf, {"--section-headers", "--wide", built});
     const Ran installedSections = run(readelf, {"--section-headers", "--wide", path("bin/wimblo")});
     ASSERT_EQ(installedSections.code, 0) << installedSections.output.toStdString();
-    // The build tree's program keeps them for a debugger; the installed one has none.
-    EXPECT_TRUE(builtSections.output.contains(QStringLiteral(" .debug_info "))) << builtSections.output.toStdString();
-    for (const char* section : {" .debug_info ", " .debug_line ", " .symtab "})
+    ASSERT_TRUE(installedSections.output.contains(QStringLiteral(" .text "))) << installedSections.output.toStdString();
+    // Whatever the build type: a Release build has no debugging sections to lose but still a
+    // symbol table, a RelWithDebInfo build has both.
+    for (const char* section : {" .debug_info ", " .debug_line ", " .debug_str ", " .symtab "})
         EXPECT_FALSE(installedSections.output.contains(QLatin1String(section))) << section;
-    EXPECT_LT(QFileInfo(path("bin/wimblo")).size() * 5, QFileInfo(built).size());
 }
 
 TEST_F(Installed, DesktopEntryIsValidAndExecNamesTheInstalledProgram)
