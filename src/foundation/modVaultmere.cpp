@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -16,6 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,8 +38,71 @@ qint64 steadyMs()
 std::atomic<qint64> lastLongWaitMs{-1000000};
 constexpr qint64 shortWaitsAfterLongWaitMs = 1000;
 constexpr int shortReadWaitMs = 25;
+// However busy other copies keep the store, one call gives up after this long.
+constexpr qint64 longestWaitMs = 10 * modVaultmere::busyTimeoutMs;
 
 enum class Use { Read, Write };
+
+// What changes in the store's files whenever another copy commits or is writing: the file's time
+// and size, and its journal's. Only asked of the file system: opening and closing the file here
+// would drop the locks this process holds on it.
+struct StoreMarker {
+    qint64 dbTimeNs = 0;
+    qint64 dbSize = -1;
+    qint64 journalTimeNs = 0;
+    qint64 journalSize = -1;
+    bool operator==(const StoreMarker&) const = default;
+};
+
+qint64 timeNs(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+StoreMarker markerOf(const QByteArray& path)
+{
+    StoreMarker m;
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) {
+        m.dbTimeNs = timeNs(st);
+        m.dbSize = st.st_size;
+    }
+    if (::stat((path + "-journal").constData(), &st) == 0) {
+        m.journalTimeNs = timeNs(st);
+        m.journalSize = st.st_size;
+    }
+    return m;
+}
+
+// SQLite's busy handler for one connection: while another copy holds a lock the call waits, as
+// long as the store keeps changing (other copies' ordinary short writes, one after another) and
+// never longer than budgetMs without a change (a store held for long).
+struct BusyWait {
+    QByteArray path;
+    qint64 budgetMs = modVaultmere::busyTimeoutMs;
+    qint64 start = 0;
+    qint64 lastChange = 0;
+    StoreMarker marker;
+    bool ranOut = false;
+
+    static int handler(void* self, int tries)
+    {
+        auto* w = static_cast<BusyWait*>(self);
+        const qint64 now = steadyMs();
+        StoreMarker m = markerOf(w->path);
+        // A new wait (tries is counted per lock asked for) starts its time anew.
+        if (tries == 0 || !(m == w->marker)) {
+            w->marker = std::move(m);
+            w->lastChange = now;
+        }
+        if (now - w->lastChange >= w->budgetMs || now - w->start >= longestWaitMs) {
+            w->ranOut = true;
+            return 0;
+        }
+        ::usleep(tries < 4 ? 1000 : 4000);
+        return 1;
+    }
+};
 
 // One short-lived connection to an existing database file. The file is opened through an SQLite
 // URI with mode=rw, so a file that vanished after the existence check is not created again.
@@ -47,16 +115,24 @@ public:
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(QString::fromUtf8(uri.toEncoded()));
-        const bool shortWait = use == Use::Read && m_start - lastLongWaitMs.load() < shortWaitsAfterLongWaitMs;
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(shortWait ? shortReadWaitMs : modVaultmere::busyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        m_wait.path = QFile::encodeName(path);
+        m_wait.start = steadyMs();
+        const bool shortWait = use == Use::Read && m_wait.start - lastLongWaitMs.load() < shortWaitsAfterLongWaitMs;
+        m_wait.budgetMs = shortWait ? shortReadWaitMs : modVaultmere::busyTimeoutMs;
         m_open = db.open();
+        const QVariant handle = m_open ? db.driver()->handle() : QVariant();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            if (sqlite3* h = *static_cast<sqlite3* const*>(handle.data()))
+                sqlite3_busy_handler(h, &BusyWait::handler, &m_wait);
+        } else {
+            m_open = false;
+        }
     }
     ~PrefsConnection()
     {
-        // A call this long waited on a lock (an ordinary one takes a few milliseconds).
-        if (const qint64 now = steadyMs(); now - m_start >= modVaultmere::busyTimeoutMs)
-            lastLongWaitMs.store(now);
+        if (m_wait.ranOut)
+            lastLongWaitMs.store(steadyMs());
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             if (db.isOpen())
@@ -71,8 +147,8 @@ public:
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
 private:
-    qint64 m_start = steadyMs();
     QString m_name;
+    BusyWait m_wait;
     bool m_open = false;
 };
 

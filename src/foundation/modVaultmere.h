@@ -33,8 +33,10 @@ std::optional<QString> readPrefsData(const QString& name, const QString& def);
 // the file is missing or cannot be written.
 bool savePrefsData(const QString& name, const QString& value);
 
-// How long one call waits on a store another process holds, in milliseconds. Calls run on the
-// window's thread: the wait stays short, and a call that runs out of it fails.
+// How long one call waits on a store another process holds without changing it, in
+// milliseconds. Calls run on the window's thread: the wait stays short, and a call that runs out
+// of it fails. Other copies' ordinary writes, however many follow each other, change the store
+// and are waited for.
 inline constexpr int busyTimeoutMs = 500;
 
 // One read transaction: every value read through it comes from one state of the store, which no

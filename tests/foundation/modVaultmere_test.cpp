@@ -12,7 +12,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <signal.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <vector>
 #include <unistd.h>
 
 using namespace modVaultmere;
@@ -234,26 +238,48 @@ TEST_F(PrefsStore, DatabaseWithoutThePrefsTableGivesDefaults)
     EXPECT_EQ(getPrefsData("Language", "dflt"), "dflt");
 }
 
-// Two copies of the program saving at once: each save waits for the other instead of
-// being dropped on "database is locked".
-TEST_F(PrefsStore, SavesFromTwoProcessesAtOnceAreAllKept)
+// Four copies of the program saving at once on a machine whose every core is busy: another
+// copy's ordinary write never makes a save fail, however many follow each other.
+TEST_F(PrefsStore, SavesOfFourProcessesAtOnceOnABusyMachineAreAllKept)
 {
     createDatabase();
-    constexpr int kWriters = 2;
-    constexpr int kSaves = 200;
+    constexpr int kWriters = 4;
+    constexpr int kSaves = 300;
+    const auto forkOrDie = [] {
+        fflush(nullptr);
+        return fork();
+    };
+    // Processes that keep every core busy until the test ends, however it ends.
+    struct Spinners : std::vector<pid_t> {
+        ~Spinners()
+        {
+            for (const pid_t pid : *this) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } spinners;
+    for (long i = 0; i < std::max(2L, sysconf(_SC_NPROCESSORS_ONLN)); ++i) {
+        const pid_t pid = forkOrDie();
+        if (pid == 0)
+            for (;;)
+                asm volatile("" ::: "memory");
+        ASSERT_GT(pid, 0);
+        spinners.push_back(pid);
+    }
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::vector<pid_t> children;
     for (int w = 0; w < kWriters; ++w) {
-        fflush(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = forkOrDie();
         if (pid == 0) {
             close(gate[1]);
             char c;
             (void)!read(gate[0], &c, 1);   // all start together when the gate closes
+            int failed = 0;
             for (int i = 0; i < kSaves; ++i)
-                savePrefsData(QStringLiteral("w%1k%2").arg(w).arg(i), QString::number(i));
-            _exit(0);
+                failed += !savePrefsData(QStringLiteral("w%1k%2").arg(w).arg(i), QString::number(i));
+            _exit(failed == 0 ? 0 : 1);
         }
         ASSERT_GT(pid, 0);
         children.push_back(pid);
@@ -263,7 +289,7 @@ TEST_F(PrefsStore, SavesFromTwoProcessesAtOnceAreAllKept)
     for (const pid_t pid : children) {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save answered false";
     }
     int lost = 0;
     for (int w = 0; w < kWriters; ++w) {
