@@ -91,6 +91,11 @@ bool isTimeoutPage(const QString& url);
 QString logFilePath();
 // Appends one line to "log.txt" when the log switches allow it.
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
+// A stay in Kid Mode begins: its refusals get a log budget of their own, whatever the stay before
+// spent.
+void logStayBegins();
+// Milliseconds of a steady clock, for the log's per-second limits; tests replace it.
+inline std::function<qint64()> logClockMs;
 
 // ---------------------------------------------------------------- history
 void webAddPage(const QString& url);
