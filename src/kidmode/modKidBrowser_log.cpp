@@ -140,6 +140,16 @@ bool stillTheLog(int dirFd, int fd)
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// Waits for the lock on the open log fd that the copies of the program share. A file system
+// without locks still gets its lines: true then too.
+bool lockLog(int fd)
+{
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return locked == 0 || errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+}
+
 // The log, open for appending and locked against the other copies of the program: every line and
 // every move to the older copy happens under this lock. -1 when it cannot be had.
 int lockedLog(int dirFd)
@@ -148,16 +158,8 @@ int lockedLog(int dirFd)
         const int fd = openLog(dirFd);
         if (fd < 0)
             return -1;
-        int locked;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        // A file system without locks still gets its lines.
-        if (locked != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP) {
-            ::close(fd);
-            return -1;
-        }
         // Another copy may have moved the log to the older copy while this one waited.
-        if (stillTheLog(dirFd, fd))
+        if (lockLog(fd) && stillTheLog(dirFd, fd))
             return fd;
         ::close(fd);
     }
@@ -291,6 +293,34 @@ void logStayBegins()
 {
     renewBudget();
     refusalLimit().inStay = true;
+}
+
+void deleteLog()
+{
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    if (folder.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    // Under the log's lock, so that no copy is moving the log to the older copy meanwhile.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::openat(dirFd, logName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        if (lockLog(fd) && stillTheLog(dirFd, fd)) {
+            ::unlinkat(dirFd, logName, 0);
+            ::unlinkat(dirFd, olderLogName, 0);
+            ::close(fd);
+            ::close(dirFd);
+            return;
+        }
+        ::close(fd);
+    }
+    // No log file of its own there: a link or a pipe loses its name only; a folder stays.
+    ::unlinkat(dirFd, logName, 0);
+    ::unlinkat(dirFd, olderLogName, 0);
+    ::close(dirFd);
 }
 
 QString logFilePath()

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -487,6 +489,44 @@ TEST_F(LogTest, CopiesWritingAtOnceAcrossTheBoundLoseNoLine)
             EXPECT_EQ(next[c], linesEach) << "copy " << c;
     }
     bKidsMode = false;
+}
+
+// Deleting waits for a copy that holds the log (writing a line, or moving it to the older copy),
+// then removes both files.
+TEST_F(LogTest, DeletingTheLogWaitsForTheCopyThatHoldsIt)
+{
+    const QString log = writeDataFile(QStringLiteral("log.txt"), "a line\n");
+    const QString older = writeDataFile(QStringLiteral("log.txt.1"), "an older line\n");
+    const int held = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QThreadPool::globalInstance()->waitForDone();
+    fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(held);
+        deleteLog();
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    QThread::msleep(300);
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_TRUE(QFileInfo::exists(older));
+    ::close(held);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_FALSE(QFileInfo::exists(older));
+
+    // A link there loses its name only; a folder stays.
+    const QString precious = writeDataFile(QStringLiteral("elsewhere/precious.txt"), "the user's own file");
+    ASSERT_TRUE(QFile::link(precious, log));
+    deleteLog();
+    EXPECT_FALSE(QFileInfo(log).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(precious));
+    writeDataFile(QStringLiteral("log.txt/keep"), "x");
+    deleteLog();
+    EXPECT_TRUE(QFileInfo(log).isDir());
 }
 
 // ------------------------------------------------------------------ history
