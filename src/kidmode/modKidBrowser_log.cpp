@@ -338,6 +338,9 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
         write = !prefIs(prefKeys::chkLogGood, "False");
     else
         write = !prefIs(prefKeys::chkLogBad, "False");
+    // Nothing to write and no count of refusals held back: the file is not touched.
+    if (!write && refusalLimit().counted == 0)
+        return;
 
     const QString folder = modUsefulFunctions::getProgramFolder();
     if (folder.isEmpty())
