@@ -62,6 +62,7 @@ QString setMessagesLocal()
         {"MSG_USERNAME", "That name is empty or already in use."},
         {"MSG_FILENOTWRITTEN", "This file could not be written:"},
         {"MSG_PAGECRASHED", "Page stopped working"},
+        {"MSG_MOREREFUSALS", "More blocked addresses, not logged one by one"},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

@@ -89,8 +89,15 @@ bool isTimeoutPage(const QString& url);
 // ---------------------------------------------------------------- log
 // The browsing log: "log.txt" in the data folder ("" without a data folder).
 QString logFilePath();
+// Removes "log.txt" and its older copy "log.txt.1"; a folder of that name stays.
+void deleteLog();
 // Appends one line to "log.txt" when the log switches allow it.
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
+// A stay in Kid Mode begins: its refusals get a log budget of their own, whatever the stay before
+// spent.
+void logStayBegins();
+// Milliseconds of a steady clock, for the log's per-second limits; tests replace it.
+inline std::function<qint64()> logClockMs;
 
 // ---------------------------------------------------------------- history
 void webAddPage(const QString& url);

@@ -6,6 +6,7 @@
 #include "foundation/PrefKeys.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
+#include "localization/modLanguages.h"
 #include "platform/WriteAtomic.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <chrono>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,8 @@ QString capped(const QString& s)
 
 qint64 steadyMs()
 {
+    if (logClockMs)
+        return logClockMs();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -74,8 +78,8 @@ QHash<QString, qint64>& recentRefusals()
     return recent;
 }
 
-// Whether this refusal was already written to the current log within the last second; when not,
-// it counts as written now.
+// Whether this refusal was already logged (written or counted) to the current log within the
+// last second; when not, it counts as logged now.
 bool repeatedRefusal(const QString& key)
 {
     QHash<QString, qint64>& recent = recentRefusals();
@@ -84,15 +88,14 @@ bool repeatedRefusal(const QString& key)
     if (recent.contains(key))
         return true;
     if (recent.size() >= 1024)
-        recent.clear(); // many different refusals at once: their lines are bounded by the file's size
+        recent.clear(); // many different refusals at once: the refusal budget bounds their lines
     recent.insert(key, now);
     return false;
 }
 
 // Opens the log in the folder for appending. The name is never followed: a symbolic link, or a
-// second name of another file, at log.txt is replaced by a file of the log's own. created tells
-// whether this call began the file.
-int openLog(int dirFd, bool& created)
+// second name of another file, at log.txt is replaced by a file of the log's own.
+int openLog(int dirFd)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         // O_NONBLOCK: a pipe planted there never holds the window up.
@@ -103,67 +106,222 @@ int openLog(int dirFd, bool& created)
                 ::close(fd);
                 return -1;
             }
-            if (st.st_nlink <= 1) {
-                created = false;
+            if (st.st_nlink <= 1)
                 return fd;
-            }
             ::close(fd);
         } else if (errno == ENOENT) {
             // The child's browsing is the family's business alone, like the preference store.
             fd = ::openat(dirFd, logName, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                created = true;
+            if (fd >= 0)
                 return fd;
-            }
             if (errno != EEXIST)
                 return -1;
             continue;
         } else if (errno != ELOOP) {
             return -1;
         }
-        // A link: only the name goes, never what it points to.
+        // A link: only the name goes, never what it points to. A log another copy has put there
+        // meanwhile is no link, and stays.
+        struct stat st {};
+        if (::fstatat(dirFd, logName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink <= 1)
+            continue;
         if (::unlinkat(dirFd, logName, 0) != 0 && errno != ENOENT)
             return -1;
     }
     return -1;
 }
 
-// Appends line to the log in folder, first moving a log that the line would take past its bound
-// to the one older copy.
-void appendLine(const QString& folder, const QByteArray& line, const QString& refusalKey)
+// Whether log.txt in the folder still names the open file fd.
+bool stillTheLog(int dirFd, int fd)
 {
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    bool created = false;
-    int fd = openLog(dirFd, created);
-    if (fd >= 0 && !created) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::fstatat(dirFd, logName, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Waits for the lock on the open log fd that the copies of the program share. A file system
+// without locks still gets its lines: true then too.
+bool lockLog(int fd)
+{
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return locked == 0 || errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+}
+
+// The log, open for appending and locked against the other copies of the program: every line and
+// every move to the older copy happens under this lock. -1 when it cannot be had.
+int lockedLog(int dirFd)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = openLog(dirFd);
+        if (fd < 0)
+            return -1;
+        // Another copy may have moved the log to the older copy while this one waited.
+        if (lockLog(fd) && stillTheLog(dirFd, fd))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Appends bytes (whole lines) to the log in the folder, first moving a log that they would take
+// past its bound to the one older copy.
+void appendLines(int dirFd, const QByteArray& bytes)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = lockedLog(dirFd);
+        if (fd < 0)
+            return;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size + line.size() > maxLogBytes) {
+        if (::fstat(fd, &st) != 0) {
             ::close(fd);
-            // The rename replaces whatever has the older copy's name, a link included, by name.
+            return;
+        }
+        if (st.st_size > 0 && st.st_size + bytes.size() > maxLogBytes) {
+            // Under the lock log.txt is still the file just measured: no other copy's new log is
+            // ever moved. The rename replaces whatever has the older copy's name, a link
+            // included, by name.
             if (::renameat(dirFd, logName, dirFd, olderLogName) != 0)
                 ::unlinkat(dirFd, logName, 0); // never without bound
-            fd = openLog(dirFd, created);
+            ::close(fd);
+            continue;
         }
-    }
-    ::close(dirFd);
-    if (fd < 0)
-        return;
-    // A new log remembers no refusal of the one before.
-    if (created)
-        recentRefusals().clear();
-    if (refusalKey.isEmpty() || !repeatedRefusal(refusalKey)) {
         // A file made before, or by another program, is closed to others at its next line.
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0)
+        if ((st.st_mode & 077) != 0)
             ::fchmod(fd, 0600);
-        platform::writeAll(fd, line);
+        platform::writeAll(fd, bytes);
+        ::close(fd);
+        return;
     }
-    ::close(fd);
+}
+
+// The refusals of one period (a stay in Kid Mode, or the time between stays) share a budget in
+// bytes and a number per second, so that a page refusing without end can never rotate out the
+// log the parent had before. Refusals past either are only counted; the count is written as one
+// line before the next line that fits, and at the latest with the next status line (the stay's
+// end). Allowed pages and status lines are always written and spend none of it.
+constexpr qint64 refusalBudget = qint64(1) * 1024 * 1024;
+constexpr int refusalsPerSecond = 10;
+
+struct RefusalLimit {
+    bool inStay = false;
+    qint64 spent = 0;
+    qint64 secondStart = 0;
+    int inSecond = 0;
+    qint64 counted = 0; // kept across periods until written
+};
+
+RefusalLimit& refusalLimit()
+{
+    static RefusalLimit limit;
+    return limit;
+}
+
+void renewBudget()
+{
+    RefusalLimit& limit = refusalLimit();
+    limit.spent = 0;
+    limit.inSecond = 0;
+}
+
+QByteArray stamped(const QString& kind, const QString& text)
+{
+    return (modUsefulFunctions::sqlDateTime(modUsefulFunctions::Now()) + QLatin1Char('\t') + kind + QLatin1Char('\t')
+            + text + QLatin1Char('\n'))
+        .toUtf8();
+}
+
+QByteArray countedLine(qint64 n)
+{
+    return stamped(QStringLiteral("Status"),
+                   oneField(modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))) + QStringLiteral(": ")
+                       + QString::number(n));
+}
+
+// What to append for this call: line (empty when the switches keep it out), with the count of
+// refusals held back before it when due. refusalKey is empty for all but refusals.
+QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool status)
+{
+    RefusalLimit& limit = refusalLimit();
+    QByteArray out;
+    auto writeCount = [&](bool always) {
+        if (limit.counted == 0)
+            return;
+        const QByteArray count = countedLine(limit.counted);
+        if (!always && limit.spent + count.size() > refusalBudget)
+            return;
+        out += count;
+        limit.spent += count.size();
+        limit.counted = 0;
+    };
+    if (bKidsMode != limit.inStay) {
+        writeCount(true);
+        renewBudget();
+        limit.inStay = bKidsMode;
+    }
+    if (status)
+        writeCount(true);
+    if (line.isEmpty())
+        return out;
+    if (refusalKey.isEmpty()) {
+        writeCount(false);
+        return out + line;
+    }
+    if (repeatedRefusal(refusalKey))
+        return out;
+    const qint64 now = steadyMs();
+    if (now < limit.secondStart || now - limit.secondStart >= 1000 || limit.inSecond == 0) {
+        limit.secondStart = now;
+        limit.inSecond = 0;
+    }
+    const qint64 countBytes = limit.counted > 0 ? countedLine(limit.counted).size() : 0;
+    if (limit.inSecond >= refusalsPerSecond || limit.spent + countBytes + line.size() > refusalBudget) {
+        ++limit.counted;
+        return out;
+    }
+    writeCount(false);
+    limit.spent += line.size();
+    ++limit.inSecond;
+    return out + line;
 }
 
 } // namespace
+
+void logStayBegins()
+{
+    renewBudget();
+    refusalLimit().inStay = true;
+}
+
+void deleteLog()
+{
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    if (folder.isEmpty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    // Under the log's lock, so that no copy is moving the log to the older copy meanwhile.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::openat(dirFd, logName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        if (lockLog(fd) && stillTheLog(dirFd, fd)) {
+            ::unlinkat(dirFd, logName, 0);
+            ::unlinkat(dirFd, olderLogName, 0);
+            ::close(fd);
+            ::close(dirFd);
+            return;
+        }
+        ::close(fd);
+    }
+    // No log file of its own there: a link or a pipe loses its name only; a folder stays.
+    ::unlinkat(dirFd, logName, 0);
+    ::unlinkat(dirFd, olderLogName, 0);
+    ::close(dirFd);
+}
 
 QString logFilePath()
 {
@@ -180,24 +338,42 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
         write = !prefIs(prefKeys::chkLogGood, "False");
     else
         write = !prefIs(prefKeys::chkLogBad, "False");
-    if (!write)
+    // Nothing to write and no count of refusals held back: the file is not touched.
+    if (!write && refusalLimit().counted == 0)
         return;
-
-    QString kind;
-    if (status)
-        kind = QStringLiteral("Status");
-    else if (allowed)
-        kind = QStringLiteral("Allowed");
-    else
-        kind = QStringLiteral("Blocked - ") + oneField(reason);
 
     const QString folder = modUsefulFunctions::getProgramFolder();
     if (folder.isEmpty())
         return;
-    const QString field = oneField(capped(text));
-    const QString line = modUsefulFunctions::sqlDateTime(modUsefulFunctions::Now()) + QLatin1Char('\t') + kind
-        + QLatin1Char('\t') + field + QLatin1Char('\n');
-    appendLine(folder, line.toUtf8(), status || allowed ? QString() : kind + QLatin1Char('\t') + field);
+    QByteArray line;
+    QString refusalKey;
+    if (write) {
+        QString kind;
+        if (status)
+            kind = QStringLiteral("Status");
+        else if (allowed)
+            kind = QStringLiteral("Allowed");
+        else
+            kind = QStringLiteral("Blocked - ") + oneField(reason);
+        const QString field = oneField(capped(text));
+        line = stamped(kind, field);
+        if (!status && !allowed)
+            refusalKey = kind + QLatin1Char('\t') + field;
+    }
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    // A log begun afresh (the parent deleted it) remembers no refusal of the one before, and has
+    // nothing of before to keep: its refusals start a new budget.
+    struct stat st {};
+    if (::fstatat(dirFd, logName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        recentRefusals().clear();
+        renewBudget();
+    }
+    const QByteArray bytes = toAppend(line, refusalKey, status);
+    if (!bytes.isEmpty())
+        appendLines(dirFd, bytes);
+    ::close(dirFd);
 }
 
 } // namespace modKidBrowser

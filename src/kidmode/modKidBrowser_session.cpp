@@ -91,6 +91,7 @@ bool FullscreenStart(bool tellParent)
     LoadPages(start->user, start->siteList, start->thumbSize);
     bKidsMode = true;
     bTimeout = false;
+    logStayBegins();
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ") + start->user);
     // The Kid Mode window builds the one home page of the entry; the main window gets its own

@@ -969,9 +969,8 @@ void frmSettings::cmdDeleteLog_Action()
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return;
-    QFile::remove(path);
-    // The older copy the log keeps once it grows large goes with it.
-    QFile::remove(path + QStringLiteral(".1"));
+    // With the older copy the log keeps once it grows large.
+    modKidBrowser::deleteLog();
     const QFileInfo after(path);
     if (after.exists() || after.isSymLink())
         platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_LOGERROR")), platform::MsgButtons::Ok, this);

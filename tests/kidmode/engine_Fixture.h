@@ -37,6 +37,7 @@ inline void resetEngineState()
     aAdServers.clear();
     rebuildAdServerIndex();
     setCaptionHook = nullptr;
+    logClockMs = nullptr;
     modGlobals::bLoadingHomePage = false;
     modDefaults::strDefaultWebsites.clear();
 }

@@ -1,12 +1,19 @@
 // The browsing log and the in-app history.
 #include "engine_Fixture.h"
 
+#include "kidmode/KidSession.h"
+
 #include <QRegularExpression>
 #include <QThread>
+#include <QThreadPool>
 
 #include <functional>
+#include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace modKidBrowser;
@@ -245,6 +252,281 @@ TEST_F(LogTest, ALinkAtTheLogIsReplacedNeverWrittenThrough)
         EXPECT_EQ(modeOf(precious), mode_t(0644));
         EXPECT_FALSE(QFileInfo::exists(missing));
     }
+}
+
+// The text of a log line after its time stamp ("kind<TAB>text"), for every line of the bytes.
+static QStringList linesOf(const QByteArray& bytes)
+{
+    QStringList l = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+static QByteArray readAllOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A stay during which the listed page and four pop-ups each ask for 20 frames per 100 ms, every
+// one a different unlisted address of about 2,000 characters, for 28 seconds.
+TEST_F(LogTest, ARefusalFloodCannotPushOutTheLogOfBeforeTheStay)
+{
+    constexpr qint64 bound = qint64(10) * 1024 * 1024;
+    const QString log = dataFolder() + QStringLiteral("/log.txt");
+    const QString older = log + QStringLiteral(".1");
+    QByteArray earlier;
+    for (int n = 0; earlier.size() < 9'500'000; ++n)
+        earlier += "2026-11-01 10:00:00\tAllowed\thttp://earlier.example.com/page" + QByteArray::number(n) + ".html\n";
+    writeDataFile(QStringLiteral("log.txt"), earlier);
+    writeDataFile(QStringLiteral("log.txt.1"), "2026-10-01 10:00:00\tAllowed\thttp://oldest.example.com/\n");
+    qint64 clock = 5'000'000;
+    logClockMs = [&clock] { return clock; };
+    stay.logGood = QStringLiteral("True");
+    stay.logBad = QStringLiteral("True");
+    bKidsMode = true;
+    logStayBegins();
+    writeLog(QStringLiteral("Started browsing"), true, QString(), false, true);
+
+    const QString pad(2100, QLatin1Char('q'));
+    const QString reason = QStringLiteral("Not in Allowed List");
+    constexpr int ticks = 280;
+    int refusals = 0;
+    for (int tick = 0; tick < ticks; ++tick, clock += 100) {
+        for (int viewer = 0; viewer < 5; ++viewer) {
+            for (int frame = 0; frame < 20; ++frame, ++refusals)
+                writeLog(QStringLiteral("http://flood%1.example.net/%2/%3?").arg(viewer).arg(tick).arg(frame) + pad,
+                         false, reason, false, false);
+        }
+        if (tick % 10 == 0)
+            writeLog(QStringLiteral("http://listed.example.com/page%1.html").arg(tick), true, QString(), false, false);
+    }
+    writeLog(QStringLiteral("Kid Mode window closed"), true, QString(), false, true);
+    bKidsMode = false;
+
+    const QByteArray olderBytes = readAllOf(older);
+    const QByteArray logBytes = readAllOf(log);
+    EXPECT_LE(olderBytes.size(), bound);
+    EXPECT_LE(logBytes.size(), bound);
+    // What the log held when the stay began is still there, whole, with the stay's first line.
+    ASSERT_TRUE(olderBytes.startsWith(earlier) || logBytes.startsWith(earlier));
+    QStringList all;
+    for (const QString& line : linesOf(olderBytes + logBytes))
+        all << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(all.count(QStringLiteral("Status\tStarted browsing")), 1);
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_EQ(all.last(), QStringLiteral("Status\tKid Mode window closed"));
+    // Every allowed page is written, and every refusal is either written or counted.
+    for (int tick = 0; tick < ticks; tick += 10)
+        EXPECT_TRUE(all.contains(QStringLiteral("Allowed\thttp://listed.example.com/page%1.html").arg(tick))) << tick;
+    const QString counted = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))
+        + QStringLiteral(": ");
+    qint64 blocked = 0;
+    qint64 counts = 0;
+    for (const QString& line : all) {
+        if (line.startsWith(QStringLiteral("Blocked - ") + reason + QLatin1Char('\t')))
+            ++blocked;
+        else if (line.startsWith(counted))
+            counts += line.mid(counted.size()).toLongLong();
+    }
+    EXPECT_GT(blocked, 0);
+    EXPECT_EQ(blocked + counts, refusals);
+}
+
+// Past ten refusals in a second, or past the stay's budget, refusals are counted: the count comes
+// before the next line that fits, and at the latest with the stay's end; the next stay starts anew.
+TEST_F(LogTest, RefusalsPastTheLimitsAreCountedIntoOneLine)
+{
+    qint64 clock = 7'000'000;
+    logClockMs = [&clock] { return clock; };
+    stay.logGood = QStringLiteral("True");
+    stay.logBad = QStringLiteral("True");
+    bKidsMode = true;
+    logStayBegins();
+    const QString reason = QStringLiteral("Not in Allowed List");
+    auto refuse = [&](const QString& url) { writeLog(url, false, reason, false, false); };
+    auto status = [](const char* text) { writeLog(QLatin1String(text), true, QString(), false, true); };
+    const QString counted = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))
+        + QStringLiteral(": ");
+    auto refused = [&](int i) { return QStringLiteral("http://x.example.net/%1").arg(i); };
+    auto blockedLine = [&](int i) { return QStringLiteral("Blocked - ") + reason + QLatin1Char('\t') + refused(i); };
+
+    status("Started browsing");
+    QStringList want{QStringLiteral("Status\tStarted browsing")};
+    for (int i = 0; i < 15; ++i)
+        refuse(refused(i));
+    for (int i = 0; i < 10; ++i)
+        want << blockedLine(i);
+    writeLog(QStringLiteral("http://listed.example.com/a.html"), true, QString(), false, false);
+    want << counted + QStringLiteral("5") << QStringLiteral("Allowed\thttp://listed.example.com/a.html");
+    for (int i = 15; i < 30; ++i)
+        refuse(refused(i)); // the same second: counted only
+    clock += 1000;
+    for (int i = 30; i < 46; ++i)
+        refuse(refused(i));
+    want << counted + QStringLiteral("15");
+    for (int i = 30; i < 40; ++i)
+        want << blockedLine(i);
+    status("Kid Mode window closed");
+    want << counted + QStringLiteral("6") << QStringLiteral("Status\tKid Mode window closed");
+    QStringList got;
+    for (const QString& line : lines())
+        got << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(got, want);
+
+    // A long flood of long addresses, eleven a second: the stay's refusal lines stop at about a
+    // mebibyte, and every refusal is written or counted.
+    ASSERT_TRUE(QFile::remove(logFilePath()));
+    logStayBegins();
+    status("Started browsing");
+    const QString pad(2000, QLatin1Char('q'));
+    constexpr int seconds = 150;
+    for (int s = 0; s < seconds; ++s, clock += 1000) {
+        for (int i = 0; i < 11; ++i)
+            refuse(QStringLiteral("http://x.example.net/%1/%2?").arg(s).arg(i) + pad);
+    }
+    status("Kid Mode window closed");
+    qint64 blockedBytes = 0;
+    qint64 blocked = 0;
+    qint64 counts = 0;
+    for (const QString& line : lines()) {
+        const QString rest = line.section(QLatin1Char('\t'), 1);
+        if (rest.startsWith(QStringLiteral("Blocked - "))) {
+            blockedBytes += line.toUtf8().size() + 1;
+            ++blocked;
+        } else if (rest.startsWith(counted)) {
+            counts += rest.mid(counted.size()).toLongLong();
+        }
+    }
+    EXPECT_LE(blockedBytes, 1024 * 1024);
+    EXPECT_GT(blockedBytes, 900 * 1024);
+    EXPECT_EQ(blocked + counts, qint64(seconds) * 11);
+
+    // The next stay, begun straight after, has a budget of its own.
+    logStayBegins();
+    status("Started browsing");
+    refuse(QStringLiteral("http://next.example.net/"));
+    ASSERT_FALSE(lines().isEmpty());
+    EXPECT_TRUE(lines().last().endsWith(QStringLiteral("\thttp://next.example.net/")));
+    bKidsMode = false;
+}
+
+// Copies of the program, each its own process, writing at once while the log passes its bound.
+TEST_F(LogTest, CopiesWritingAtOnceAcrossTheBoundLoseNoLine)
+{
+    constexpr qint64 bound = qint64(10) * 1024 * 1024;
+    constexpr int copies = 4;
+    constexpr int linesEach = 2000;
+    constexpr int rounds = 5;
+    const QString log = dataFolder() + QStringLiteral("/log.txt");
+    const QString older = log + QStringLiteral(".1");
+    // The children write with the stay's switches: no preference store is opened after the fork.
+    stay.logGood = QStringLiteral("True");
+    stay.logBad = QStringLiteral("True");
+    bKidsMode = true;
+    const QString pad(40, QLatin1Char('p'));
+    static const QRegularExpression written(QStringLiteral(
+        "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\tAllowed\thttp://copy(\\d+)\\.example\\.com/line(\\d+)/p{40}$"));
+    QThreadPool::globalInstance()->waitForDone();
+
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        // The older lines stop a little below the bound: the copies' lines take the log past it.
+        QByteArray before;
+        for (int n = 0; before.size() < bound - 200'000; ++n)
+            before += "2026-11-01 10:00:00\tAllowed\thttp://earlier.example.com/page" + QByteArray::number(n) + ".html\n";
+        writeDataFile(QStringLiteral("log.txt"), before);
+        writeDataFile(QStringLiteral("log.txt.1"), "the oldest line\n");
+
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        fflush(nullptr);
+        std::vector<pid_t> pids;
+        for (int c = 0; c < copies; ++c) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(gate[1]);
+                char go;
+                (void)!::read(gate[0], &go, 1); // every copy starts when the gate closes
+                for (int i = 0; i < linesEach; ++i)
+                    writeLog(QStringLiteral("http://copy%1.example.com/line%2/").arg(c).arg(i) + pad, true, QString(),
+                             false, false);
+                ::_exit(0);
+            }
+            ASSERT_GT(pid, 0);
+            pids.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+
+        const QByteArray olderBytes = readAllOf(older);
+        const QByteArray logBytes = readAllOf(log);
+        EXPECT_LE(olderBytes.size(), bound);
+        EXPECT_LE(logBytes.size(), bound);
+        // One move to the older copy, and it is the log that held the older lines.
+        ASSERT_TRUE(olderBytes.startsWith(before)) << olderBytes.size() << " bytes in the older copy";
+        // Each copy's lines, once each, whole, in the order written.
+        std::map<int, int> next;
+        int torn = 0;
+        for (const QString& line : linesOf(olderBytes.mid(before.size()) + logBytes)) {
+            const QRegularExpressionMatch m = written.match(line);
+            if (!m.hasMatch()) {
+                ++torn;
+                continue;
+            }
+            const int c = m.captured(1).toInt();
+            EXPECT_EQ(m.captured(2).toInt(), next[c]) << "copy " << c;
+            next[c] = m.captured(2).toInt() + 1;
+        }
+        EXPECT_EQ(torn, 0);
+        for (int c = 0; c < copies; ++c)
+            EXPECT_EQ(next[c], linesEach) << "copy " << c;
+    }
+    bKidsMode = false;
+}
+
+// Deleting waits for a copy that holds the log (writing a line, or moving it to the older copy),
+// then removes both files.
+TEST_F(LogTest, DeletingTheLogWaitsForTheCopyThatHoldsIt)
+{
+    const QString log = writeDataFile(QStringLiteral("log.txt"), "a line\n");
+    const QString older = writeDataFile(QStringLiteral("log.txt.1"), "an older line\n");
+    const int held = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QThreadPool::globalInstance()->waitForDone();
+    fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(held);
+        deleteLog();
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    QThread::msleep(300);
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_TRUE(QFileInfo::exists(older));
+    ::close(held);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_FALSE(QFileInfo::exists(older));
+
+    // A link there loses its name only; a folder stays.
+    const QString precious = writeDataFile(QStringLiteral("elsewhere/precious.txt"), "the user's own file");
+    ASSERT_TRUE(QFile::link(precious, log));
+    deleteLog();
+    EXPECT_FALSE(QFileInfo(log).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(precious));
+    writeDataFile(QStringLiteral("log.txt/keep"), "x");
+    deleteLog();
+    EXPECT_TRUE(QFileInfo(log).isDir());
 }
 
 // ------------------------------------------------------------------ history
