@@ -167,17 +167,26 @@ int lockedLog(int dirFd)
 }
 
 // Appends bytes (whole lines) to the log in the folder, first moving a log that they would take
-// past its bound to the one older copy.
-void appendLines(int dirFd, const QByteArray& bytes)
+// past its bound to the one older copy. The last refusalBytes of them, a refusal, never make the
+// log move: when they do not fit they are left out, and the answer is false.
+bool appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int fd = lockedLog(dirFd);
         if (fd < 0)
-            return;
+            return false;
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
-            return;
+            return false;
+        }
+        if (refusalBytes > 0 && st.st_size + bytes.size() > maxLogBytes) {
+            bytes.chop(refusalBytes);
+            refusalBytes = -1;
+            if (bytes.isEmpty()) {
+                ::close(fd);
+                return false;
+            }
         }
         if (st.st_size > 0 && st.st_size + bytes.size() > maxLogBytes) {
             // Under the lock log.txt is still the file just measured: no other copy's new log is
@@ -193,15 +202,17 @@ void appendLines(int dirFd, const QByteArray& bytes)
             ::fchmod(fd, 0600);
         platform::writeAll(fd, bytes);
         ::close(fd);
-        return;
+        return refusalBytes >= 0;
     }
+    return false;
 }
 
 // The refusals of one period (a stay in Kid Mode, or the time between stays) share a budget in
-// bytes and a number per second, so that a page refusing without end can never rotate out the
-// log the parent had before. Refusals past either are only counted; the count is written as one
-// line before the next line that fits, and at the latest with the next status line (the stay's
-// end). Allowed pages and status lines are always written and spend none of it.
+// bytes and a number per second, and never move the log to the older copy, so that a page
+// refusing without end can never rotate out the log the parent had before. Refusals past either,
+// or that do not fit in the log, are only counted; the count is written as one line before the
+// next line that fits, and at the latest with the next status line (the stay's end). Allowed
+// pages and status lines are always written and spend none of it.
 constexpr qint64 refusalBudget = qint64(1) * 1024 * 1024;
 constexpr int refusalsPerSecond = 10;
 
@@ -241,9 +252,11 @@ QByteArray countedLine(qint64 n)
 }
 
 // What to append for this call: line (empty when the switches keep it out), with the count of
-// refusals held back before it when due. refusalKey is empty for all but refusals.
-QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool status)
+// refusals held back before it when due. refusalKey is empty for all but refusals; refusalBytes
+// tells how many bytes at the end are a refusal.
+QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool status, qsizetype& refusalBytes)
 {
+    refusalBytes = 0;
     RefusalLimit& limit = refusalLimit();
     QByteArray out;
     auto writeCount = [&](bool always) {
@@ -284,7 +297,17 @@ QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool stat
     writeCount(false);
     limit.spent += line.size();
     ++limit.inSecond;
+    refusalBytes = line.size();
     return out + line;
+}
+
+// A refusal that did not fit in the log is counted in place of written.
+void countInstead(qsizetype refusalBytes)
+{
+    RefusalLimit& limit = refusalLimit();
+    limit.spent -= refusalBytes;
+    --limit.inSecond;
+    ++limit.counted;
 }
 
 } // namespace
@@ -370,9 +393,10 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
         recentRefusals().clear();
         renewBudget();
     }
-    const QByteArray bytes = toAppend(line, refusalKey, status);
-    if (!bytes.isEmpty())
-        appendLines(dirFd, bytes);
+    qsizetype refusalBytes = 0;
+    const QByteArray bytes = toAppend(line, refusalKey, status, refusalBytes);
+    if (!bytes.isEmpty() && !appendLines(dirFd, bytes, refusalBytes) && refusalBytes > 0)
+        countInstead(refusalBytes);
     ::close(dirFd);
 }
 

@@ -280,7 +280,8 @@ TEST_F(LogTest, ARefusalFloodCannotPushOutTheLogOfBeforeTheStay)
     for (int n = 0; earlier.size() < 9'500'000; ++n)
         earlier += "2026-11-01 10:00:00\tAllowed\thttp://earlier.example.com/page" + QByteArray::number(n) + ".html\n";
     writeDataFile(QStringLiteral("log.txt"), earlier);
-    writeDataFile(QStringLiteral("log.txt.1"), "2026-10-01 10:00:00\tAllowed\thttp://oldest.example.com/\n");
+    const QByteArray oldest = "2026-10-01 10:00:00\tAllowed\thttp://oldest.example.com/\n";
+    writeDataFile(QStringLiteral("log.txt.1"), oldest);
     qint64 clock = 5'000'000;
     logClockMs = [&clock] { return clock; };
     stay.logGood = QStringLiteral("True");
@@ -309,8 +310,10 @@ TEST_F(LogTest, ARefusalFloodCannotPushOutTheLogOfBeforeTheStay)
     const QByteArray logBytes = readAllOf(log);
     EXPECT_LE(olderBytes.size(), bound);
     EXPECT_LE(logBytes.size(), bound);
-    // What the log held when the stay began is still there, whole, with the stay's first line.
-    ASSERT_TRUE(olderBytes.startsWith(earlier) || logBytes.startsWith(earlier));
+    // What the log and its older copy held when the stay began is still there, whole, with the
+    // stay's first line: refusals never move the log to the older copy.
+    EXPECT_EQ(olderBytes, oldest);
+    ASSERT_TRUE(logBytes.startsWith(earlier));
     QStringList all;
     for (const QString& line : linesOf(olderBytes + logBytes))
         all << line.section(QLatin1Char('\t'), 1);
