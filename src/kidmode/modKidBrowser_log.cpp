@@ -27,6 +27,9 @@ namespace {
 // A page can ask for addresses of any length, as often as it likes: the log stays bounded.
 constexpr qsizetype maxTextChars = 2000;
 constexpr qint64 maxLogBytes = qint64(10) * 1024 * 1024;
+// The last part of the log before its bound is kept for allowed pages and status lines: refusals
+// that fill the log to the brim would have the next ordinary line move it to the older copy.
+constexpr qint64 keptForOtherLines = qint64(256) * 1024;
 constexpr qint64 repeatWindowMs = 1000;
 constexpr const char* logName = "log.txt";
 constexpr const char* olderLogName = "log.txt.1";
@@ -168,7 +171,8 @@ int lockedLog(int dirFd)
 
 // Appends bytes (whole lines) to the log in the folder, first moving a log that they would take
 // past its bound to the one older copy. The last refusalBytes of them, a refusal, never make the
-// log move: when they do not fit they are left out, and the answer is false.
+// log move nor take the room kept for other lines: when they do not fit they are left out, and
+// the answer is false.
 bool appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -180,7 +184,7 @@ bool appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes)
             ::close(fd);
             return false;
         }
-        if (refusalBytes > 0 && st.st_size + bytes.size() > maxLogBytes) {
+        if (refusalBytes > 0 && st.st_size + bytes.size() > maxLogBytes - keptForOtherLines) {
             bytes.chop(refusalBytes);
             refusalBytes = -1;
             if (bytes.isEmpty()) {
@@ -252,9 +256,10 @@ QByteArray countedLine(qint64 n)
 }
 
 // What to append for this call: line (empty when the switches keep it out), with the count of
-// refusals held back before it when due. refusalKey is empty for all but refusals; refusalBytes
-// tells how many bytes at the end are a refusal.
-QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool status, qsizetype& refusalBytes)
+// refusals held back before it when due. refusalKey is empty for all but refusals; logSize is
+// the log's size now; refusalBytes tells how many bytes at the end are a refusal.
+QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool status, qint64 logSize,
+                    qsizetype& refusalBytes)
 {
     refusalBytes = 0;
     RefusalLimit& limit = refusalLimit();
@@ -290,7 +295,8 @@ QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool stat
         limit.inSecond = 0;
     }
     const qint64 countBytes = limit.counted > 0 ? countedLine(limit.counted).size() : 0;
-    if (limit.inSecond >= refusalsPerSecond || limit.spent + countBytes + line.size() > refusalBudget) {
+    if (limit.inSecond >= refusalsPerSecond || limit.spent + countBytes + line.size() > refusalBudget
+        || logSize + countBytes + line.size() > maxLogBytes - keptForOtherLines) {
         ++limit.counted;
         return out;
     }
@@ -389,12 +395,15 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
     // A log begun afresh (the parent deleted it) remembers no refusal of the one before, and has
     // nothing of before to keep: its refusals start a new budget.
     struct stat st {};
-    if (::fstatat(dirFd, logName, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-        recentRefusals().clear();
-        renewBudget();
+    if (::fstatat(dirFd, logName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        st.st_size = 0;
+        if (errno == ENOENT) {
+            recentRefusals().clear();
+            renewBudget();
+        }
     }
     qsizetype refusalBytes = 0;
-    const QByteArray bytes = toAppend(line, refusalKey, status, refusalBytes);
+    const QByteArray bytes = toAppend(line, refusalKey, status, st.st_size, refusalBytes);
     if (!bytes.isEmpty() && !appendLines(dirFd, bytes, refusalBytes) && refusalBytes > 0)
         countInstead(refusalBytes);
     ::close(dirFd);

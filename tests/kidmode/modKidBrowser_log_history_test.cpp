@@ -277,7 +277,7 @@ TEST_F(LogTest, ARefusalFloodCannotPushOutTheLogOfBeforeTheStay)
     const QString log = dataFolder() + QStringLiteral("/log.txt");
     const QString older = log + QStringLiteral(".1");
     QByteArray earlier;
-    for (int n = 0; earlier.size() < 9'500'000; ++n)
+    for (int n = 0; earlier.size() < 10'000'000; ++n)
         earlier += "2026-11-01 10:00:00\tAllowed\thttp://earlier.example.com/page" + QByteArray::number(n) + ".html\n";
     writeDataFile(QStringLiteral("log.txt"), earlier);
     const QByteArray oldest = "2026-10-01 10:00:00\tAllowed\thttp://oldest.example.com/\n";
