@@ -141,7 +141,5 @@ QColor randomColor();
 // dropped something, "-" and 32 hex digits of a digest of the whole name come before
 // "background.jpg", so that no two users share the name.
 QString userBackgroundFileName(const QString& user);
-// The current user's name (global "currUser", default "Default").
-QString currentUser();
 
 } // namespace modKidBrowser

@@ -49,7 +49,7 @@ std::optional<StayStart> readStayStart()
     modVaultmere::PrefsSnapshot read;
     auto get = [&read](const QString& name, const QString& def) { return read.value(name, def).value_or(def); };
     StayStart s;
-    s.user = get(prefKeys::currUser, QStringLiteral("Default"));
+    s.user = read.user().value_or(QString());
     const auto userKey = [&s](QLatin1StringView key) { return s.user + key; };
     StayProtections& p = s.protections;
     p.passwordRequired = isTrue(get(userKey(prefKeys::chkPassword), QStringLiteral("False")));
