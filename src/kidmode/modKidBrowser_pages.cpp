@@ -145,7 +145,7 @@ struct Look {
     QColor colour{0, 255, 0};
     QColor textColour{0, 0, 0};
     int textSize = 14;
-    QString pictureName;   // "bkgImageName"
+    std::optional<QString> pictureName;   // "bkgImageName"; none when it could not be read
 };
 
 Look readLook()
@@ -170,19 +170,19 @@ Look readLook()
     const int size = cInt(pref(prefKeys::txtTextSize, "14"));
     look.textSize = size <= 0 ? 14 : std::clamp(size, 6, 200);
     const QString own = userBackgroundFileName(*look.user);
-    look.pictureName = read.userValue(prefKeys::bkgImageName, own).value_or(own);
+    look.pictureName = read.userValue(prefKeys::bkgImageName, own);
     return look;
 }
 
-// Keeps the current user's background picture file present (built-in picture 1 when missing).
-void ensureBackgroundFile(const QString& folder, const QString& user)
+// Keeps the current user's background picture file present (built-in picture 1 when missing);
+// stored is the user's "bkgImageName" as read, and becomes the name the picture has now.
+void ensureBackgroundFile(const QString& folder, const QString& user, std::optional<QString>& stored)
 {
-    const QString own = userBackgroundFileName(user);
-    const std::optional<QString> stored = modVaultmere::readPrefsData(user + prefKeys::bkgImageName, own);
     // A name the store could not give is no missing picture: the parent's choice stays.
     if (!stored)
         return;
-    QString name = *stored;
+    const QString own = userBackgroundFileName(user);
+    QString& name = *stored;
     // Older versions named the file by the reduced name alone, which another user may share
     // ("Ann." and "Ann"): the picture found there becomes a file of this user's own, and the
     // shared one is never written for this user again.
@@ -350,7 +350,8 @@ QString writeHomePage(int viewerWidth)
     const QString folder = getProgramFolder();
     if (folder.isEmpty())
         return {};
-    ensureBackgroundFile(folder, user);
+    std::optional<QString> backdrop = look.pictureName;
+    ensureBackgroundFile(folder, user, backdrop);
     const QString pagePath = folder + QStringLiteral("/kbhomepage.html");
 
     const int bgtype = look.bgtype;
@@ -456,7 +457,9 @@ QString writeHomePage(int viewerWidth)
     page += styleTail(textColour, stretch);
     page += bodyTag(cColor);
     if (bgtype == 3 || bgtype == 2) {
-        const QString picture = bgtype == 3 ? userBackgroundFileName(user) : look.pictureName;
+        const QString own = userBackgroundFileName(user);
+        // A name the store could not give: the user's own file, as a look only.
+        const QString picture = bgtype == 3 ? own : backdrop.value_or(own);
         page += nl + QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
     }
     page += QStringLiteral("<div id=\"content\">") + nl;
@@ -515,8 +518,9 @@ QString writeTimeoutPage()
     const QString folder = getProgramFolder();
     if (folder.isEmpty())
         return {};
+    std::optional<QString> backdrop = look.pictureName;
     if (look.user)
-        ensureBackgroundFile(folder, *look.user);
+        ensureBackgroundFile(folder, *look.user, backdrop);
     const QString pagePath = folder + QStringLiteral("/kbtimeout.html");
 
     const int bgtype = look.user ? look.bgtype : -1;
@@ -545,7 +549,8 @@ QString writeTimeoutPage()
     page += styleTail(textColour, stretch);
     if (bgtype == 2 || bgtype == 3) {
         page += bodyTag(QColor(0, 0, 0)) + nl;
-        const QString picture = bgtype == 3 ? userBackgroundFileName(*look.user) : look.pictureName;
+        const QString own = userBackgroundFileName(*look.user);
+        const QString picture = bgtype == 3 ? own : backdrop.value_or(own);
         page += QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
         page += QStringLiteral("<div id=\"content\">") + nl;
     } else {

@@ -503,8 +503,6 @@ void frmSettings::refreshSettings()
         userSwitch(chkTimeout, prefKeys::chkTimeout, "False");
         globalSwitch(chkLogGood, prefKeys::chkLogGood, "False");
         globalSwitch(chkLogBad, prefKeys::chkLogBad, "False");
-        // The stored password is never shown: both fields start empty, and an entry still being
-        // hashed is stored before they are (its own write, after this read).
         userSwitch(chkStretch, prefKeys::chkStretch, "True");
         userSwitch(chkRunStart, prefKeys::chkRunStart, "False");
         if (const auto c = storedColor(read, prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0"))
@@ -528,6 +526,8 @@ void frmSettings::refreshSettings()
     }
     setWindowTitle(captionText(user));
     const bool unread = !user;
+    // The stored password is never shown: both fields start empty, and an entry still being
+    // hashed is stored before they are (its own write, once the read above has ended).
     finishPasswordHash();
     text(txtPassword, QString());
     text(txtPassword1, QString());
