@@ -180,11 +180,18 @@ TEST_F(SettingsStore, AWindowOpenedOnAHeldStoreShowsNoDefaultsAsStoredAndStoresN
     setPref(QStringLiteral("DefaultchkPassword"), QStringLiteral("True"));
     setPref(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
     setPref(QStringLiteral("DefaulttxtTimeout"), QStringLiteral("45"));
+    setPref(QStringLiteral("Users"), QStringLiteral("Anna|"));
     ASSERT_TRUE(begin(Trouble::Held));
     open();
     EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD"))});
     EXPECT_FALSE(seams->messages.first().startsWith(QStringLiteral("MSG_")));
     held->release();
+    // The list of users was not read: a user added now is not stored as the whole list.
+    seams->messages.clear();
+    w->txtAddUser->setText(QStringLiteral("Ben"));
+    w->cmdOK_Action();
+    EXPECT_EQ(seams->messages, QStringList{notSaved()});
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|"));
     closeWindow();
     EXPECT_EQ(pref(QStringLiteral("DefaultchkPassword")), QStringLiteral("True"));
     EXPECT_EQ(pref(QStringLiteral("DefaultchkKiosk")), QStringLiteral("False"));
