@@ -1,6 +1,5 @@
 #pragma once
-// The names of the stored preferences, and the defaults and per-user keys that windows on more
-// than one floor read.
+// The names of the stored preferences, and the defaults that windows on more than one floor read.
 #include "foundation/modVaultmere.h"
 
 #include <QString>
@@ -8,7 +7,8 @@
 namespace prefKeys {
 
 // The stored preference names. A per-user preference is stored under the user's name followed
-// directly by its name (userKey); a global one under its name alone.
+// directly by its name (read and written through the store's per-user calls); a global one
+// under its name alone.
 using namespace Qt::Literals::StringLiterals;
 
 // Per user.
@@ -33,6 +33,8 @@ inline constexpr QLatin1StringView bkgImageName = "bkgImageName"_L1;
 
 // Global.
 inline constexpr QLatin1StringView currUser = "currUser"_L1;
+// The built-in user: the current user while "currUser" is not stored.
+inline constexpr QLatin1StringView defaultUser = "Default"_L1;
 inline constexpr QLatin1StringView Users = "Users"_L1;
 inline constexpr QLatin1StringView txtPassword = "txtPassword"_L1;
 inline constexpr QLatin1StringView txtSearch = "txtSearch"_L1;
@@ -66,15 +68,4 @@ inline QString boolText(bool b)
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-// The current user's name (global "currUser", default "Default").
-inline QString currentUser()
-{
-    return modVaultmere::getPrefsData(currUser, QStringLiteral("Default"));
-}
-
-// The current user's key: the user's name followed directly by the key name.
-inline QString userKey(const QString& key)
-{
-    return currentUser() + key;
-}
 } // namespace prefKeys

@@ -1,6 +1,7 @@
 #include "foundation/modVaultmere.h"
 
 #include "foundation/Captions.h"
+#include "foundation/PrefKeys.h"
 #include "foundation/modUsefulFunctions.h"
 
 #include <QAtomicInt>
@@ -270,6 +271,80 @@ bool setAside(const QString& path)
     return true;
 }
 
+// The first row of a name, the one a read returns and a save replaces.
+struct FirstRow {
+    bool read = false;    // the query ran
+    bool found = false;
+    QVariant rowid;
+    QString value;
+};
+
+FirstRow firstRow(QSqlDatabase& db, const QString& name)
+{
+    FirstRow row;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("select rowid, value from prefs where Name=? limit 1")))
+        return row;
+    q.addBindValue(textValue(name));
+    if (!q.exec())
+        return row;
+    row.read = true;
+    row.found = q.next();
+    if (row.found) {
+        row.rowid = q.value(0);
+        row.value = q.value(1).toString();
+    }
+    return row;
+}
+
+// Replaces row, or adds a row named name when there was none.
+bool writeRow(QSqlDatabase& db, const FirstRow& row, const QString& name, const QString& value)
+{
+    QSqlQuery w(db);
+    bool ok = false;
+    if (row.found) {
+        ok = w.prepare(QStringLiteral("update prefs set Value=? where rowid=?"));
+        w.addBindValue(value);
+        w.addBindValue(row.rowid);
+    } else {
+        ok = w.prepare(QStringLiteral("insert into prefs (Name, Value) values (?, ?)"));
+        w.addBindValue(textValue(name));
+        w.addBindValue(value);
+    }
+    return ok && w.exec();
+}
+
+// The current user as the open transaction on db sees it; nullopt when it could not be read.
+std::optional<QString> userIn(QSqlDatabase& db)
+{
+    const FirstRow row = firstRow(db, prefKeys::currUser);
+    if (!row.read)
+        return std::nullopt;
+    return row.found ? row.value : QString(prefKeys::defaultUser);
+}
+
+// Runs work in one IMMEDIATE transaction, committed when work answers true and rolled back
+// otherwise; false when the file is missing or nothing was committed.
+bool inWriteTransaction(const std::function<bool(QSqlDatabase&)>& work)
+{
+    if (!prefsFileExists())
+        return false;
+    PrefsConnection conn(modVaultmere::prefsPath);
+    if (!conn.isOpen())
+        return false;
+    QSqlDatabase db = conn.db();
+    if (!beginImmediate(db))
+        return false;
+    const bool ok = work(db);
+    QSqlQuery end(db);
+    if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
+        end.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace modVaultmere {
@@ -323,6 +398,21 @@ std::optional<QString> PrefsSnapshot::value(const QString& name, const QString& 
     return q.next() ? q.value(1).toString() : def;
 }
 
+std::optional<QString> PrefsSnapshot::user()
+{
+    if (!m_user && !m_failed)
+        m_user = value(prefKeys::currUser, prefKeys::defaultUser);
+    return m_failed ? std::nullopt : m_user;
+}
+
+std::optional<QString> PrefsSnapshot::userValue(QLatin1StringView key, const QString& def)
+{
+    const std::optional<QString> u = user();
+    if (!u)
+        return std::nullopt;
+    return value(*u + key, def);
+}
+
 void setPrefsPath()
 {
     const QString folder = modUsefulFunctions::getProgramFolder();
@@ -374,45 +464,43 @@ std::optional<QString> readPrefsData(const QString& name, const QString& def)
 
 bool savePrefsData(const QString& name, const QString& value)
 {
-    if (!prefsFileExists())
-        return false;
-    PrefsConnection conn(prefsPath);
-    if (!conn.isOpen())
-        return false;
-    QSqlDatabase db = conn.db();
-    if (!beginImmediate(db))
-        return false;
-    bool ok = false;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        // The first row of that name, in the order a plain read finds it.
-        if (q.prepare(QStringLiteral("select rowid from prefs where Name=? limit 1"))) {
-            q.addBindValue(textValue(name));
-            if (q.exec()) {
-                const bool found = q.next();
-                const QVariant rowid = found ? q.value(0) : QVariant();
-                q.finish();
-                QSqlQuery w(db);
-                if (found) {
-                    ok = w.prepare(QStringLiteral("update prefs set Value=? where rowid=?"));
-                    w.addBindValue(textValue(value));
-                    w.addBindValue(rowid);
-                } else {
-                    ok = w.prepare(QStringLiteral("insert into prefs (Name, Value) values (?, ?)"));
-                    w.addBindValue(textValue(name));
-                    w.addBindValue(textValue(value));
-                }
-                ok = ok && w.exec();
-            }
+    return inWriteTransaction([&](QSqlDatabase& db) {
+        const FirstRow row = firstRow(db, name);
+        return row.read && writeRow(db, row, name, textValue(value));
+    });
+}
+
+std::optional<QString> readCurrentUser()
+{
+    PrefsSnapshot read;
+    return read.user();
+}
+
+std::optional<QString> readUserPrefsData(QLatin1StringView key, const QString& def)
+{
+    PrefsSnapshot read;
+    return read.userValue(key, def);
+}
+
+bool saveUserPrefsData(QLatin1StringView key, const QString& value)
+{
+    return saveUserPrefsData({{key, value}});
+}
+
+bool saveUserPrefsData(std::initializer_list<std::pair<QLatin1StringView, QString>> values)
+{
+    return inWriteTransaction([&](QSqlDatabase& db) {
+        const std::optional<QString> user = userIn(db);
+        if (!user)
+            return false;
+        for (const auto& [key, value] : values) {
+            const QString name = *user + key;
+            const FirstRow row = firstRow(db, name);
+            if (!row.read || !writeRow(db, row, name, textValue(value)))
+                return false;
         }
-    }
-    QSqlQuery end(db);
-    if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
-        end.exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace modVaultmere
@@ -421,50 +509,32 @@ namespace modVaultmere {
 
 QString updatePrefsData(const QString& name, const QString& def, const std::function<QString(const QString&)>& change)
 {
-    if (!prefsFileExists())
-        return QString();
-    PrefsConnection conn(prefsPath);
-    if (!conn.isOpen())
-        return QString();
-    QSqlDatabase db = conn.db();
-    if (!beginImmediate(db))
-        return QString();
     QString stored;
-    bool ok = false;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        // The first row of that name, the one getPrefsData reads and savePrefsData replaces.
-        if (q.prepare(QStringLiteral("select rowid, value from prefs where Name=? limit 1"))) {
-            q.addBindValue(textValue(name));
-            if (q.exec()) {
-                const bool found = q.next();
-                const QVariant rowid = found ? q.value(0) : QVariant();
-                const QString current = found ? q.value(1).toString() : def;
-                q.finish();
-                stored = change(current);
-                if (!stored.isNull()) {
-                    QSqlQuery w(db);
-                    if (found) {
-                        ok = w.prepare(QStringLiteral("update prefs set Value=? where rowid=?"));
-                        w.addBindValue(stored);
-                        w.addBindValue(rowid);
-                    } else {
-                        ok = w.prepare(QStringLiteral("insert into prefs (Name, Value) values (?, ?)"));
-                        w.addBindValue(textValue(name));
-                        w.addBindValue(stored);
-                    }
-                    ok = ok && w.exec();
-                }
-            }
-        }
-    }
-    QSqlQuery end(db);
-    if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
-        end.exec(QStringLiteral("ROLLBACK"));
-        return QString();
-    }
-    return stored;
+    const bool ok = inWriteTransaction([&](QSqlDatabase& db) {
+        const FirstRow row = firstRow(db, name);
+        if (!row.read)
+            return false;
+        stored = change(row.found ? row.value : def);
+        return !stored.isNull() && writeRow(db, row, name, stored);
+    });
+    return ok ? stored : QString();
+}
+
+QString updateUserPrefsData(QLatin1StringView key, const QString& def, const std::function<QString(const QString&)>& change)
+{
+    QString stored;
+    const bool ok = inWriteTransaction([&](QSqlDatabase& db) {
+        const std::optional<QString> user = userIn(db);
+        if (!user)
+            return false;
+        const QString name = *user + key;
+        const FirstRow row = firstRow(db, name);
+        if (!row.read)
+            return false;
+        stored = change(row.found ? row.value : def);
+        return !stored.isNull() && writeRow(db, row, name, stored);
+    });
+    return ok ? stored : QString();
 }
 
 } // namespace modVaultmere

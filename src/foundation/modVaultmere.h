@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace modVaultmere {
 // Path of the database file; set at start-up (setPrefsPath), before any read or write.
@@ -33,6 +35,21 @@ std::optional<QString> readPrefsData(const QString& name, const QString& def);
 // the file is missing or cannot be written.
 bool savePrefsData(const QString& name, const QString& value);
 
+// A per-user preference is stored under the current user's name followed directly by its key.
+// The calls below read the current user ("currUser", "Default" when none is stored) in the same
+// transaction as the value they read or write: a user that could not be read is never taken for
+// "Default", and nothing is read or stored for it.
+
+// The current user; nullopt when the store could not be read.
+std::optional<QString> readCurrentUser();
+// The current user's value of key; def when there is none (or no file); nullopt when the store
+// could not be read.
+std::optional<QString> readUserPrefsData(QLatin1StringView key, const QString& def);
+// Stores each value under the current user's key, all in one IMMEDIATE transaction; false
+// (nothing stored) when the user could not be read or the file is missing or cannot be written.
+bool saveUserPrefsData(QLatin1StringView key, const QString& value);
+bool saveUserPrefsData(std::initializer_list<std::pair<QLatin1StringView, QString>> values);
+
 // How long one call waits on a store another process holds without changing it, in
 // milliseconds. Calls run on the window's thread: the wait stays short, and a call that runs out
 // of it fails. Other copies' ordinary writes, however many follow each other, change the store
@@ -49,16 +66,24 @@ public:
     PrefsSnapshot& operator=(const PrefsSnapshot&) = delete;
     // Value of name, def when there is none (or no file); nullopt when the store could not be read.
     std::optional<QString> value(const QString& name, const QString& def);
+    // The current user in this state of the store; nullopt when it could not be read.
+    std::optional<QString> user();
+    // The current user's value of key; nullopt when the user or the value could not be read.
+    std::optional<QString> userValue(QLatin1StringView key, const QString& def);
     bool failed() const { return m_failed; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
     bool m_failed = false;
+    std::optional<QString> m_user;
 };
 // Reads the value of name (def when there is none), lets change make the new value from it and
 // stores that, all in one IMMEDIATE transaction: no other writer, in this copy of the program or
 // another, comes between the read and the write. Returns the stored value; a null text when
 // nothing was stored (file missing or not writable, or change returned a null text).
 QString updatePrefsData(const QString& name, const QString& def, const std::function<QString(const QString& current)>& change);
+// The same for the current user's key, the user read in the same transaction; a null text also
+// when the user could not be read.
+QString updateUserPrefsData(QLatin1StringView key, const QString& def, const std::function<QString(const QString& current)>& change);
 } // namespace modVaultmere

@@ -105,8 +105,8 @@ bool addWebsite(const QString& name, const QString& url, const QString& pictureP
         return false;
     const QString added = entry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
     // Read and append in one transaction, so that an add made meanwhile by another copy stays.
-    const QString stored = modVaultmere::updatePrefsData(
-        prefKeys::userKey(prefKeys::SiteList), modDefaults::strDefaultWebsites, [&](const QString& current) -> QString {
+    const QString stored = modVaultmere::updateUserPrefsData(
+        prefKeys::SiteList, modDefaults::strDefaultWebsites, [&](const QString& current) -> QString {
             if (current.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
                 return added;
             return closed(current) + added;

@@ -150,7 +150,5 @@ QColor randomColor();
 QString userBackgroundFileName(const QString& user);
 // How the name of every user's thumbnail folder in the data folder ends.
 inline const QString thumbFolderEnding = QStringLiteral("_thumbs");
-// The current user's name (global "currUser", default "Default").
-QString currentUser();
 
 } // namespace modKidBrowser

@@ -107,18 +107,6 @@ namespace {
 
 const QString nl = QStringLiteral("\n");
 
-QString pref(const QString& user, QLatin1StringView key, const char* def)
-{
-    return modVaultmere::getPrefsData(user + key, QLatin1String(def));
-}
-
-QColor prefColor(const QString& user, QLatin1StringView r, QLatin1StringView g, QLatin1StringView b,
-                 const char* dr, const char* dg, const char* db)
-{
-    return QColor(clampChannel(cInt(pref(user, r, dr))), clampChannel(cInt(pref(user, g, dg))),
-                  clampChannel(cInt(pref(user, b, db))));
-}
-
 QString rgb(const QColor& c)
 {
     return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
@@ -146,11 +134,55 @@ QString reducedUserName(const QString& user)
     return reduced;
 }
 
-// Keeps the current user's background picture file present (built-in picture 1 when missing).
-void ensureBackgroundFile(const QString& folder, const QString& user)
+// The current user's home-page look, read from one state of the store. A look the store could
+// not give is drawn with its default: it only colours a page. No user: the store could not say
+// whose look it is.
+struct Look {
+    std::optional<QString> user;
+    int thumbSize = 200;
+    bool stretch = true;
+    int bgtype = 3;
+    QColor colour{0, 255, 0};
+    QColor textColour{0, 0, 0};
+    int textSize = 14;
+    std::optional<QString> pictureName;   // "bkgImageName"; none when it could not be read
+};
+
+Look readLook()
 {
+    modVaultmere::PrefsSnapshot read;
+    Look look;
+    look.user = read.user();
+    if (!look.user)
+        return look;
+    auto pref = [&read](QLatin1StringView key, const char* def) {
+        return read.userValue(key, QLatin1String(def)).value_or(QLatin1String(def));
+    };
+    auto colour = [&](QLatin1StringView r, QLatin1StringView g, QLatin1StringView b, const char* dr, const char* dg,
+                      const char* db) {
+        return QColor(clampChannel(cInt(pref(r, dr))), clampChannel(cInt(pref(g, dg))), clampChannel(cInt(pref(b, db))));
+    };
+    look.thumbSize = effectiveThumbSize(cInt(pref(prefKeys::txtThumbSize, "200")));
+    look.stretch = cBool(pref(prefKeys::chkStretch, "True"));
+    look.bgtype = cInt(pref(prefKeys::bgtype, "3"));
+    look.colour = colour(prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0");
+    look.textColour = colour(prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0");
+    const int size = cInt(pref(prefKeys::txtTextSize, "14"));
+    look.textSize = size <= 0 ? 14 : std::clamp(size, 6, 200);
+    const QString own = userBackgroundFileName(*look.user);
+    look.pictureName = read.userValue(prefKeys::bkgImageName, own);
+    return look;
+}
+
+// Keeps the current user's background picture file present (built-in picture 1 when missing);
+// stored is the user's "bkgImageName" as read, and becomes the name the picture has now.
+void ensureBackgroundFile(const QString& folder, const QString& user, std::optional<QString>& stored)
+{
+    // A name the store could not give is no missing picture: the parent's choice stays.
+    if (!stored)
+        return;
     const QString own = userBackgroundFileName(user);
-    QString name = modVaultmere::getPrefsData(user + prefKeys::bkgImageName, own);
+    QString& name = *stored;
     // Older versions named the file by the reduced name alone, which another user may share
     // ("Ann." and "Ann"): the picture found there becomes a file of this user's own, and the
     // shared one is never written for this user again.
@@ -219,11 +251,6 @@ QString styleTail(const QString& textColour, bool stretch)
 
 } // namespace
 
-QString currentUser()
-{
-    return prefKeys::currentUser();
-}
-
 namespace {
 // The start of the names of a user's own files: the reduced name; one that lost characters
 // ("Ann." and "Ann" both give "Ann") also carries a digest of the whole name after a "-", which
@@ -282,17 +309,19 @@ bool makeDefaultPicture(const QString& target, int index, const QString& source)
         return false;
     // The name is stored only once the picture is really there.
     return saveJpeg(pic, target)
-        && modVaultmere::savePrefsData(currentUser() + prefKeys::bkgImageName, QFileInfo(target).fileName());
+        && modVaultmere::saveUserPrefsData(prefKeys::bkgImageName, QFileInfo(target).fileName());
 }
 
 QString chosenBackgroundPath()
 {
-    const QString user = currentUser();
-    const QString name = modVaultmere::getPrefsData(user + prefKeys::bkgImageName, userBackgroundFileName(user));
+    modVaultmere::PrefsSnapshot read;
+    const std::optional<QString> user = read.user();
+    const std::optional<QString> name =
+        user ? read.userValue(prefKeys::bkgImageName, userBackgroundFileName(*user)) : std::nullopt;
     const QString folder = getProgramFolder();
-    if (folder.isEmpty() || !usableFileName(name))
+    if (!name || folder.isEmpty() || !usableFileName(*name))
         return {};
-    return folder + QLatin1Char('/') + name;
+    return folder + QLatin1Char('/') + *name;
 }
 
 // ------------------------------------------------------------------ home page
@@ -309,23 +338,28 @@ int homePageColumns(int viewerWidth, int thumbSize)
 
 QString writeHomePage(int viewerWidth)
 {
-    const QString user = currentUser();
-    const int thumb = effectiveThumbSize(cInt(pref(user, prefKeys::txtThumbSize, "200")));
-    const bool stretch = cBool(pref(user, prefKeys::chkStretch, "True"));
+    const Look look = readLook();
+    // Whose page it would be is not known: the page shown stays.
+    if (!look.user)
+        return {};
+    const QString& user = *look.user;
+    const int thumb = look.thumbSize;
+    const bool stretch = look.stretch;
     const int cols = homePageColumns(viewerWidth, thumb);
 
     const QString folder = getProgramFolder();
     if (folder.isEmpty())
         return {};
-    ensureBackgroundFile(folder, user);
+    std::optional<QString> backdrop = look.pictureName;
+    ensureBackgroundFile(folder, user, backdrop);
     const QString pagePath = folder + QStringLiteral("/kbhomepage.html");
 
-    const int bgtype = cInt(pref(user, prefKeys::bgtype, "3"));
+    const int bgtype = look.bgtype;
     if (bgtype == 0)
         cColor = randomColor();
     else if (bgtype == 1)
-        cColor = prefColor(user, prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0");
-    const QString textColour = rgb(prefColor(user, prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"));
+        cColor = look.colour;
+    const QString textColour = rgb(look.textColour);
 
     // Site table.
     QString table;
@@ -407,10 +441,7 @@ QString writeHomePage(int viewerWidth)
     }
     index.save(1 << ThumbIndex::Probe | 1 << ThumbIndex::Resized);
 
-    const int textSize = [&] {
-        const int v = cInt(pref(user, prefKeys::txtTextSize, "14"));
-        return v <= 0 ? 14 : std::clamp(v, 6, 200);
-    }();
+    const int textSize = look.textSize;
 
     QString page;
     page.reserve(4096 + table.size());
@@ -426,9 +457,9 @@ QString writeHomePage(int viewerWidth)
     page += styleTail(textColour, stretch);
     page += bodyTag(cColor);
     if (bgtype == 3 || bgtype == 2) {
-        const QString picture = bgtype == 3
-            ? userBackgroundFileName(user)
-            : modVaultmere::getPrefsData(user + prefKeys::bkgImageName, userBackgroundFileName(user));
+        const QString own = userBackgroundFileName(user);
+        // A name the store could not give: the user's own file, as a look only.
+        const QString picture = bgtype == 3 ? own : backdrop.value_or(own);
         page += nl + QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
     }
     page += QStringLiteral("<div id=\"content\">") + nl;
@@ -449,7 +480,9 @@ const char* const kBuiltColumns = "wimbloHomePageColumns";
 int currentColumns(const platform::HTMLViewer* viewer)
 {
     return homePageColumns(viewer->width(),
-                           effectiveThumbSize(cInt(pref(currentUser(), prefKeys::txtThumbSize, "200"))));
+                           // A size the store could not give only decides whether the page is built again.
+                           effectiveThumbSize(cInt(modVaultmere::readUserPrefsData(prefKeys::txtThumbSize, QStringLiteral("200"))
+                                                       .value_or(QStringLiteral("200")))));
 }
 } // namespace
 
@@ -479,21 +512,24 @@ void MakeHomePage(platform::HTMLViewer* viewer)
 
 QString writeTimeoutPage()
 {
-    const QString user = currentUser();
-    const bool stretch = cBool(pref(user, prefKeys::chkStretch, "True"));
+    // Time is up whoever's look it is: without a user the page is plain, but it is written.
+    const Look look = readLook();
+    const bool stretch = look.stretch;
     const QString folder = getProgramFolder();
     if (folder.isEmpty())
         return {};
-    ensureBackgroundFile(folder, user);
+    std::optional<QString> backdrop = look.pictureName;
+    if (look.user)
+        ensureBackgroundFile(folder, *look.user, backdrop);
     const QString pagePath = folder + QStringLiteral("/kbtimeout.html");
 
-    const int bgtype = cInt(pref(user, prefKeys::bgtype, "3"));
+    const int bgtype = look.user ? look.bgtype : -1;
     QColor background(0, 0, 0);
     if (bgtype == 0)
         background = randomColor();
     else if (bgtype == 1)
-        background = prefColor(user, prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0");
-    const QString textColour = rgb(prefColor(user, prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"));
+        background = look.colour;
+    const QString textColour = rgb(look.textColour);
 
     const QString content = QStringLiteral("<table><tr><td valign='center'><center><h1>")
         + htmlEscape(modLanguages::getCaption(QStringLiteral("MSG_TIMEUP")))
@@ -513,9 +549,8 @@ QString writeTimeoutPage()
     page += styleTail(textColour, stretch);
     if (bgtype == 2 || bgtype == 3) {
         page += bodyTag(QColor(0, 0, 0)) + nl;
-        const QString picture = bgtype == 3
-            ? userBackgroundFileName(user)
-            : modVaultmere::getPrefsData(user + prefKeys::bkgImageName, userBackgroundFileName(user));
+        const QString own = userBackgroundFileName(*look.user);
+        const QString picture = bgtype == 3 ? own : backdrop.value_or(own);
         page += QStringLiteral("<img src=\"") + fileRef(picture) + QStringLiteral("\" id=\"bg\" />") + nl;
         page += QStringLiteral("<div id=\"content\">") + nl;
     } else {

@@ -49,18 +49,20 @@ std::optional<StayStart> readStayStart()
     modVaultmere::PrefsSnapshot read;
     auto get = [&read](const QString& name, const QString& def) { return read.value(name, def).value_or(def); };
     StayStart s;
-    s.user = get(prefKeys::currUser, QStringLiteral("Default"));
-    const auto userKey = [&s](QLatin1StringView key) { return s.user + key; };
+    s.user = read.user().value_or(QString());
+    const auto userGet = [&read](QLatin1StringView key, const QString& def) {
+        return read.userValue(key, def).value_or(def);
+    };
     StayProtections& p = s.protections;
-    p.passwordRequired = isTrue(get(userKey(prefKeys::chkPassword), QStringLiteral("False")));
+    p.passwordRequired = isTrue(userGet(prefKeys::chkPassword, QStringLiteral("False")));
     p.password = get(prefKeys::txtPassword, QString());
-    p.timeLimitOn = isTrue(get(userKey(prefKeys::chkTimeout), QStringLiteral("False")));
-    p.timeLimitMinutes = modUsefulFunctions::cInt(get(userKey(prefKeys::txtTimeout), QStringLiteral("30")));
+    p.timeLimitOn = isTrue(userGet(prefKeys::chkTimeout, QStringLiteral("False")));
+    p.timeLimitMinutes = modUsefulFunctions::cInt(userGet(prefKeys::txtTimeout, QStringLiteral("30")));
     p.logGood = get(prefKeys::chkLogGood, QStringLiteral("False"));
     p.logBad = get(prefKeys::chkLogBad, QStringLiteral("False"));
-    s.siteList = get(userKey(prefKeys::SiteList), modDefaults::strDefaultWebsites);
-    s.thumbSize = get(userKey(prefKeys::txtThumbSize), QStringLiteral("200"));
-    s.kiosk = modUsefulFunctions::cBool(get(userKey(prefKeys::chkKiosk), QStringLiteral("True")));
+    s.siteList = userGet(prefKeys::SiteList, modDefaults::strDefaultWebsites);
+    s.thumbSize = userGet(prefKeys::txtThumbSize, QStringLiteral("200"));
+    s.kiosk = modUsefulFunctions::cBool(userGet(prefKeys::chkKiosk, QStringLiteral("True")));
     s.wrongTries = get(prefKeys::exitPasswordWrongTries, QString());
     // A value the store could not give is no default: the stay would run without its protections.
     if (read.failed())

@@ -67,13 +67,13 @@ bool LoadPages()
 {
     // One read: the user, the list and the size come from the same state of the store.
     modVaultmere::PrefsSnapshot read;
-    const QString user = read.value(prefKeys::currUser, QStringLiteral("Default")).value_or(QString());
-    const auto text = read.value(user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
-    const auto size = read.value(user + prefKeys::txtThumbSize, QStringLiteral("200"));
+    const auto user = read.user();
+    const auto text = read.userValue(prefKeys::SiteList, modDefaults::strDefaultWebsites);
+    const auto size = read.userValue(prefKeys::txtThumbSize, QStringLiteral("200"));
     // A store that cannot be read is no empty list, nor the built-in one: the list stays.
-    if (read.failed())
+    if (!user || !text || !size)
         return false;
-    LoadPages(user, *text, *size);
+    LoadPages(*user, *text, *size);
     return true;
 }
 

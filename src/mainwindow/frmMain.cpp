@@ -90,7 +90,6 @@ private:
 };
 
 
-using prefKeys::currentUser;
 
 // The site list's delimiters never come from input: they would split the entry when read back.
 } // namespace
@@ -483,8 +482,7 @@ platform::HTMLViewer* frmMain::HTMLViewer1_NewWindow()
 std::optional<bool> frmMain::runStartWanted()
 {
     modVaultmere::PrefsSnapshot read;
-    const QString user = read.value(prefKeys::currUser, QStringLiteral("Default")).value_or(QString());
-    const auto run = read.value(user + prefKeys::chkRunStart, QStringLiteral("False"));
+    const auto run = read.userValue(prefKeys::chkRunStart, QStringLiteral("False"));
     if (read.failed())
         return std::nullopt;
     return modUsefulFunctions::cBool(*run);
@@ -515,7 +513,8 @@ QString frmMain::captionText()
     if (modTessaro::rbCustID == 6 && !modLanguages::rbCaptionLocal.isEmpty())
         base = modLanguages::rbCaptionLocal;
     return base + QStringLiteral(" | ") + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
-        + currentUser();
+        // A user the store could not give is shown as none, never as another user.
+        + modVaultmere::readCurrentUser().value_or(QString());
 }
 
 void frmMain::setCaption()

@@ -6,6 +6,7 @@
 #include "platform/HTMLViewer.h"
 #include "platform/HTTPSocket.h"
 #include "platform/LabelFit.h"
+#include "platform/Seams.h"
 #include "platform/UpDownArrows.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
@@ -184,13 +185,19 @@ void frmProxy::Event_Open()
     for (QLabel* l : {lblPassword, lblUsername, lblPort, lblProxy, lblURL, txtStatus})
         platform::fitTextToWidth(l);
     modUsefulFunctions::SizeFormLoad(this, sFormName);
-    const QString mode = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1"));
+    // Filling shows the stored mode and stores nothing; a mode the store could not give is not
+    // shown as the default one.
+    const std::optional<QString> mode = modVaultmere::readPrefsData(prefKeys::iProxy, QStringLiteral("1"));
+    m_filling = true;
     for (int index : {0, 1, 3}) {
         if (mode == QString::number(index)) {
             rbProxy(index)->setChecked(true);
             break;
         }
     }
+    m_filling = false;
+    if (!mode)
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
 }
 
 void frmProxy::Event_Close()
@@ -242,7 +249,8 @@ bool frmProxy::eventFilter(QObject* watched, QEvent* e)
 void frmProxy::rbProxy_Action(QRadioButton* button)
 {
     const int index = button->property("ctlIndex").toInt();
-    modVaultmere::savePrefsData(prefKeys::iProxy, QString::number(index));
+    if (!m_filling)
+        modVaultmere::savePrefsData(prefKeys::iProxy, QString::number(index));
 
     const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
 
@@ -309,6 +317,8 @@ void frmProxy::UpDownArrows1_Up()
 
 void frmProxy::chkAuth_Action()
 {
+    if (m_filling)
+        return;
     modVaultmere::savePrefsData(prefKeys::bProxyAuth,
                                 chkAuth->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }

@@ -81,6 +81,8 @@ protected:
 private:
     frmProxy();
     void build();
+    // Set while the opening fills the controls: their handlers then store nothing.
+    bool m_filling = false;
     void stepPort(bool up);
     // The manual fields and the switch as the store reports them.
     void fillManualFields(const modUsefulFunctions::ProxySettings& p);

@@ -106,7 +106,7 @@ frmSettings::frmSettings(bool open)
         Event_Open();
     } else {
         openingTexts();
-        setWindowTitle(captionText());
+        setWindowTitle(captionText(modVaultmere::readCurrentUser()));
     }
 }
 
@@ -431,10 +431,10 @@ void frmSettings::openingTexts()
     modLanguages::translateForm(this, QStringLiteral("FRMSETTINGS"));
 }
 
-QString frmSettings::captionText()
+QString frmSettings::captionText(const std::optional<QString>& user)
 {
     return modLanguages::getCaption(QStringLiteral("MSG_PREFS")) + QStringLiteral(" | ")
-        + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ") + modKidBrowser::currentUser();
+        + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ") + user.value_or(QString());
 }
 
 void frmSettings::Event_Open()
@@ -463,7 +463,6 @@ QString thumbnailCacheName(int n)
 void frmSettings::refreshSettings()
 {
     bLoadingSettings = true;
-    setWindowTitle(captionText());
 
     if (!bLoadedSettings) {
         for (int i = 0; i < kImgBkgCount; ++i)
@@ -471,84 +470,77 @@ void frmSettings::refreshSettings()
                 PackagedItems::thbkgPicNumber(i + 1), thumbnailCacheName(i + 1)));
     }
 
-    // Signals stay blocked while a value is set; the handler then runs as for a change by the
-    // parent, and only when the value did change.
-    auto check = [this](QCheckBox* box, bool on, void (frmSettings::*handler)()) {
-        if (box->isChecked() == on)
-            return;
-        {
-            const QSignalBlocker block(box);
-            box->setChecked(on);
-        }
-        (this->*handler)();
-    };
-    auto text = [this](QLineEdit* field, const QString& value, void (frmSettings::*handler)()) {
-        if (field->text() == value)
-            return;
-        {
-            const QSignalBlocker block(field);
-            field->setText(value);
-        }
-        if (handler)
-            (this->*handler)();
+    // Filling shows what the store holds and stores nothing: values are set with signals
+    // blocked and no handler runs. The handlers store only the parent's own changes.
+    auto text = [](QLineEdit* field, const QString& value) {
+        const QSignalBlocker block(field);
+        field->setText(value);
     };
     using modUsefulFunctions::cBool;
-    // A value the store could not give is not shown as its default: its handler would store
-    // that default. The control keeps what it shows, and the parent is told once.
-    bool unread = false;
-    auto read = [&unread](const QString& key, const QString& def) {
-        // Once the store failed a read, the rest is not waited for again.
-        const std::optional<QString> v = unread ? std::nullopt : modVaultmere::readPrefsData(key, def);
-        unread = !v;
-        return v;
-    };
-    auto userSwitch = [&](QCheckBox* box, QLatin1StringView key, const char* def, void (frmSettings::*handler)()) {
-        if (const auto v = read(userKey(key), QLatin1String(def)))
-            check(box, cBool(*v), handler);
-    };
-    auto globalSwitch = [&](QCheckBox* box, QLatin1StringView key, const char* def, void (frmSettings::*handler)()) {
-        if (const auto v = read(key, QLatin1String(def)))
-            check(box, cBool(*v), handler);
-    };
-    auto userText = [&](QLineEdit* field, QLatin1StringView key, const char* def, void (frmSettings::*handler)()) {
-        if (const auto v = read(userKey(key), QLatin1String(def)))
-            text(field, *v, handler);
-    };
+    // One state of the store, the user and their values together. A value the store could not
+    // give is not shown as its default: the control keeps what it shows, and the parent is told
+    // once. Once a read failed, the rest is not waited for again.
+    std::optional<QString> user;
+    int type = -1;
+    {
+        modVaultmere::PrefsSnapshot read;
+        user = read.user();
+        auto userSwitch = [&](QCheckBox* box, QLatin1StringView key, const char* def) {
+            if (const auto v = read.userValue(key, QLatin1String(def)))
+                showStored(box, cBool(*v));
+        };
+        auto globalSwitch = [&](QCheckBox* box, QLatin1StringView key, const char* def) {
+            if (const auto v = read.value(key, QLatin1String(def)))
+                showStored(box, cBool(*v));
+        };
+        auto userText = [&](QLineEdit* field, QLatin1StringView key, const char* def) {
+            if (const auto v = read.userValue(key, QLatin1String(def)))
+                text(field, *v);
+        };
 
-    userSwitch(chkPassword, prefKeys::chkPassword, "False", &frmSettings::chkPassword_Action);
-    userSwitch(chkKiosk, prefKeys::chkKiosk, "True", &frmSettings::chkKiosk_Action);
-    userSwitch(chkTimeout, prefKeys::chkTimeout, "False", &frmSettings::chkTimeout_Action);
-    globalSwitch(chkLogGood, prefKeys::chkLogGood, "False", &frmSettings::chkLogGood_Action);
-    globalSwitch(chkLogBad, prefKeys::chkLogBad, "False", &frmSettings::chkLogBad_Action);
+        userSwitch(chkPassword, prefKeys::chkPassword, "False");
+        userSwitch(chkKiosk, prefKeys::chkKiosk, "True");
+        userSwitch(chkTimeout, prefKeys::chkTimeout, "False");
+        globalSwitch(chkLogGood, prefKeys::chkLogGood, "False");
+        globalSwitch(chkLogBad, prefKeys::chkLogBad, "False");
+        userSwitch(chkStretch, prefKeys::chkStretch, "True");
+        userSwitch(chkRunStart, prefKeys::chkRunStart, "False");
+        if (const auto c = storedColor(read, prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0"))
+            Rectangle1->setFillColor(*c);
+        if (const auto c = storedColor(read, prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"))
+            Rectangle2->setFillColor(*c);
+        userText(txtThumbSize, prefKeys::txtThumbSize, "200");
+        userText(txtTextSize, prefKeys::txtTextSize, "14");
+        userText(txtTimeout, prefKeys::txtTimeout, "30");
+        if (const auto v = read.value(prefKeys::txtSearch, prefKeys::defaultSearchAddress()))
+            text(txtSearch, *v);
+        globalSwitch(chkSound, prefKeys::chkSound, "True");
+        globalSwitch(chkSound2, prefKeys::chkSound2, "False");
+        if (const auto v = read.userValue(prefKeys::bgtype, QStringLiteral("3"))) {
+            type = modUsefulFunctions::cInt(*v);
+            if (type < 0 || type >= kRbBackgroundCount)
+                type = 3;
+        }
+        if (read.failed())
+            user.reset();
+    }
+    setWindowTitle(captionText(user));
+    const bool unread = !user;
     // The stored password is never shown: both fields start empty, and an entry still being
-    // hashed is stored before they are.
+    // hashed is stored before they are (its own write, once the read above has ended).
     finishPasswordHash();
-    text(txtPassword, QString(), nullptr);
-    text(txtPassword1, QString(), nullptr);
-    userSwitch(chkStretch, prefKeys::chkStretch, "True", &frmSettings::chkStretch_Action);
-    userSwitch(chkRunStart, prefKeys::chkRunStart, "False", &frmSettings::chkRunStart_Action);
-    Rectangle1->setFillColor(storedColor(prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0"));
-    Rectangle2->setFillColor(storedColor(prefKeys::r2, prefKeys::g2, prefKeys::b2, "0", "0", "0"));
-    userText(txtThumbSize, prefKeys::txtThumbSize, "200", &frmSettings::txtThumbSize_TextChange);
-    userText(txtTextSize, prefKeys::txtTextSize, "14", &frmSettings::txtTextSize_TextChange);
-    userText(txtTimeout, prefKeys::txtTimeout, "30", &frmSettings::txtTimeout_TextChange);
+    text(txtPassword, QString());
+    text(txtPassword1, QString());
+    // Marked as the parent's entries are; the counts do not start while filling.
+    txtThumbSize_TextChange();
+    txtTextSize_TextChange();
     markTimeout();
     keepTimeoutBaseline();
-    if (const auto v = read(prefKeys::txtSearch, prefKeys::defaultSearchAddress()))
-        text(txtSearch, *v, nullptr);
     imgPass->setBackdrop(ExitPassword::isSet() ? v_1_0906() : v_1_0907());
-    globalSwitch(chkSound, prefKeys::chkSound, "True", &frmSettings::chkSound_Action);
-    globalSwitch(chkSound2, prefKeys::chkSound2, "False", &frmSettings::chkSound2_Action);
 
-    int type = modUsefulFunctions::cInt(userPref(prefKeys::bgtype, "3"));
-    if (type < 0 || type >= kRbBackgroundCount)
-        type = 3;
-    {
-        const QSignalBlocker block(m_rbBackground[static_cast<size_t>(type)]);
-        m_rbBackground[static_cast<size_t>(type)]->setChecked(true);
-    }
     // Also when it was selected already: the previews follow the user just loaded.
-    rbBackground_Action(type);
+    if (type >= 0)
+        showBackgroundType(type);
 
     if (bLoadedSettings)
         rebuildHomePage();
@@ -559,6 +551,26 @@ void frmSettings::refreshSettings()
     if (unread && !m_toldUnread)
         platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
     m_toldUnread = unread;
+}
+
+void frmSettings::showStored(QCheckBox* box, bool on)
+{
+    box->setProperty("storedValue", on);
+    const QSignalBlocker block(box);
+    box->setChecked(on);
+}
+
+void frmSettings::showBackgroundType(int type)
+{
+    m_storedBgtype = type;
+    const bool loading = bLoadingSettings;
+    bLoadingSettings = true;
+    {
+        const QSignalBlocker block(m_rbBackground[static_cast<size_t>(type)]);
+        m_rbBackground[static_cast<size_t>(type)]->setChecked(true);
+    }
+    rbBackground_Action(type);
+    bLoadingSettings = loading;
 }
 
 // ------------------------------------------------------------------ users
@@ -628,7 +640,16 @@ QString frmSettings::cleanUserName(const QString& name)
 void frmSettings::refreshUsers()
 {
     bLoadingSettings = true;
-    const QString users = modVaultmere::getPrefsData(prefKeys::Users, QString());
+    std::optional<QString> read;
+    std::optional<QString> user;
+    {
+        modVaultmere::PrefsSnapshot snapshot;
+        read = snapshot.value(prefKeys::Users, QString());
+        user = snapshot.user();
+    }
+    // A list that could not be read is never stored over; the parent is told by the fill.
+    m_usersUnread = !read;
+    const QString users = read.value_or(QString());
     const QString caption = defaultUserCaption();
     const QStringList entries =
         users.contains(u'|') ? (caption + u'|' + users).split(u'|') : QStringList{caption};
@@ -639,15 +660,19 @@ void frmSettings::refreshUsers()
             if (!entry.trimmed().isEmpty())
                 cmbUser->addItem(entry);
     }
-    showCurrentUser();
-    cmbUser_Change();
+    showCurrentUser(user);
+    // The user shown is the one stored: nothing to store, only the user's sites and settings.
+    modKidBrowser::LoadPages();
+    refreshSettings();
     bLoadingSettings = false;
 }
 
-void frmSettings::showCurrentUser()
+void frmSettings::showCurrentUser(const std::optional<QString>& stored)
 {
+    if (!stored)
+        return;
     const QSignalBlocker block(cmbUser);
-    const QString user = modKidBrowser::currentUser();
+    const QString& user = *stored;
     if (user.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0) {
         cmbUser->setCurrentIndex(0);
         return;
@@ -693,6 +718,10 @@ void frmSettings::addUser(const QString& name)
 
 bool frmSettings::saveUsers()
 {
+    if (m_usersUnread) {
+        sayNotSaved();
+        return false;
+    }
     const QString caption = defaultUserCaption();
     QString users;
     for (int i = 0; i < cmbUser->count(); ++i) {
@@ -740,12 +769,13 @@ void frmSettings::cmdOK1_Action()
         const QSignalBlocker block(cmbUser);
         cmbUser->removeItem(row);
     }
-    showCurrentUser();
+    const std::optional<QString> current = modVaultmere::readCurrentUser();
+    showCurrentUser(current);
     if (!saveUsers()) {
         // Not stored: the user is still in the list.
         const QSignalBlocker block(cmbUser);
         cmbUser->insertItem(row, removed);
-        showCurrentUser();
+        showCurrentUser(current);
     }
 }
 
@@ -760,7 +790,7 @@ void frmSettings::cmbUser_Change()
         // under that user's names.
         if (!bLoadingSettings)
             sayNotSaved();
-        showCurrentUser();
+        showCurrentUser(modVaultmere::readCurrentUser());
     }
     modKidBrowser::LoadPages();
     refreshSettings();
@@ -804,7 +834,17 @@ void frmSettings::sayNotSaved()
 
 bool frmSettings::savePref(const QString& key, const QString& value, bool typing)
 {
-    if (modVaultmere::savePrefsData(key, value)) {
+    return toldUnlessSaved(modVaultmere::savePrefsData(key, value), typing);
+}
+
+bool frmSettings::saveUserPref(QLatin1StringView key, const QString& value, bool typing)
+{
+    return toldUnlessSaved(modVaultmere::saveUserPrefsData(key, value), typing);
+}
+
+bool frmSettings::toldUnlessSaved(bool saved, bool typing)
+{
+    if (saved) {
         m_typingNotSavedTold = false;
         return true;
     }
@@ -814,58 +854,69 @@ bool frmSettings::savePref(const QString& key, const QString& value, bool typing
     return false;
 }
 
-void frmSettings::saveSwitch(QCheckBox* box, const QString& key)
+void frmSettings::saveSwitch(QCheckBox* box, QLatin1StringView key, bool perUser)
 {
-    if (savePref(key, boolText(box->isChecked())))
+    const bool on = box->isChecked();
+    if (perUser ? saveUserPref(key, boolText(on)) : savePref(key, boolText(on))) {
+        box->setProperty("storedValue", on);
         return;
-    // The store kept the value the box showed before the parent's click.
+    }
+    // The store kept the value last read from it (or, never read, the one shown before).
+    const QVariant stored = box->property("storedValue");
     const QSignalBlocker block(box);
-    box->setChecked(!box->isChecked());
+    box->setChecked(stored.isValid() ? stored.toBool() : !on);
 }
 
 // ------------------------------------------------------------------ Kid Mode switches
 
 void frmSettings::chkPassword_Action()
 {
-    saveSwitch(chkPassword, userKey(prefKeys::chkPassword));
+    if (!bLoadingSettings)
+        saveSwitch(chkPassword, prefKeys::chkPassword, true);
 }
 
 void frmSettings::chkTimeout_Action()
 {
-    if (bLoadingSettings)
-        return;
-    saveSwitch(chkTimeout, userKey(prefKeys::chkTimeout));
+    if (!bLoadingSettings)
+        saveSwitch(chkTimeout, prefKeys::chkTimeout, true);
 }
 
 void frmSettings::chkKiosk_Action()
 {
-    saveSwitch(chkKiosk, userKey(prefKeys::chkKiosk));
+    if (!bLoadingSettings)
+        saveSwitch(chkKiosk, prefKeys::chkKiosk, true);
 }
 
 void frmSettings::chkRunStart_Action()
 {
-    saveSwitch(chkRunStart, userKey(prefKeys::chkRunStart));
+    if (!bLoadingSettings)
+        saveSwitch(chkRunStart, prefKeys::chkRunStart, true);
 }
 
 void frmSettings::chkSound_Action()
 {
-    saveSwitch(chkSound, prefKeys::chkSound);
+    if (!bLoadingSettings)
+        saveSwitch(chkSound, prefKeys::chkSound, false);
 }
 
 void frmSettings::chkSound2_Action()
 {
+    if (bLoadingSettings)
+        return;
     modVaultmere::savePrefsData(prefKeys::chkSound, boolText(chkSound->isChecked()));
-    saveSwitch(chkSound2, prefKeys::chkSound2);
+    saveSwitch(chkSound2, prefKeys::chkSound2, false);
 }
 
 void frmSettings::chkLogGood_Action()
 {
-    saveSwitch(chkLogGood, prefKeys::chkLogGood);
+    if (!bLoadingSettings)
+        saveSwitch(chkLogGood, prefKeys::chkLogGood, false);
 }
 
 void frmSettings::chkLogBad_Action()
 {
-    saveSwitch(chkLogBad, prefKeys::chkLogBad);
+    if (!bLoadingSettings)
+        saveSwitch(chkLogBad, prefKeys::chkLogBad, false);
 }
 
 // ------------------------------------------------------------------ time limit
@@ -897,8 +948,13 @@ const QString kAbsent = QStringLiteral("\x01absent");
 
 void frmSettings::keepTimeoutBaseline()
 {
-    m_timeoutBaselineKey = userKey(prefKeys::txtTimeout);
-    m_timeoutBaseline = modVaultmere::getPrefsData(m_timeoutBaselineKey, kAbsent);
+    modVaultmere::PrefsSnapshot read;
+    m_timeoutBaselineUser = read.user();
+    const std::optional<QString> stored = read.userValue(prefKeys::txtTimeout, kAbsent);
+    // Without a value read there is no time limit from before to go back to.
+    if (!stored)
+        m_timeoutBaselineUser.reset();
+    m_timeoutBaseline = stored.value_or(kAbsent);
     m_timeoutBaselineSet = m_timeoutBaseline != kAbsent;
 }
 
@@ -907,20 +963,25 @@ void frmSettings::txtTimeout_TextChange()
     markTimeout();
     if (bLoadingSettings)
         return;
-    const QString key = userKey(prefKeys::txtTimeout);
     if (isWholeMinutes(txtTimeout->text())) {
-        savePref(key, txtTimeout->text(), true);
+        saveUserPref(prefKeys::txtTimeout, txtTimeout->text(), true);
         return;
     }
     // A whole number typed on the way ("1" of "1.5") was stored already: the entry as a whole
     // is not a time limit, so the one from before it comes back.
-    if (key != m_timeoutBaselineKey)
+    std::optional<QString> user;
+    std::optional<QString> stored;
+    {
+        modVaultmere::PrefsSnapshot read;
+        user = read.user();
+        stored = read.userValue(prefKeys::txtTimeout, kAbsent);
+    }
+    if (!user || !stored || !m_timeoutBaselineUser || *user != *m_timeoutBaselineUser)
         return;
-    const QString stored = modVaultmere::getPrefsData(key, kAbsent);
-    if (stored == kAbsent || (m_timeoutBaselineSet && stored == m_timeoutBaseline))
+    if (*stored == kAbsent || (m_timeoutBaselineSet && *stored == m_timeoutBaseline))
         return;
     // With no value before, the default takes its place (the key cannot be removed).
-    savePref(key, m_timeoutBaselineSet ? m_timeoutBaseline : QStringLiteral("30"), true);
+    saveUserPref(prefKeys::txtTimeout, m_timeoutBaselineSet ? m_timeoutBaseline : QStringLiteral("30"), true);
 }
 
 void frmSettings::UpDownArrows2_Up()

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -38,7 +39,8 @@ public:
     static std::unique_ptr<frmSettings> buildHidden();
 
     // ---- window properties
-    // Set while code fills controls; the guarded handlers then neither store nor rebuild.
+    // Set while code fills controls; the handlers then neither store nor rebuild (filling shows
+    // what the store holds and stores nothing).
     bool bLoadingSettings = false;
     int iTimTxtThumbSize = 0;
     int iTimTxtTextSize = 0;
@@ -189,16 +191,17 @@ protected:
 private:
     explicit frmSettings(bool open = true);
     void openingTexts();
-    // "Preferences | User: " and the current user, in the loaded language.
-    static QString captionText();
+    // "Preferences | User: " and user, in the loaded language; without a user read, no name.
+    static QString captionText(const std::optional<QString>& user);
     void createControls();
     void createUsersTab(QWidget* page);
     void createPreferencesTab(QWidget* page);
     void createHomepageTab(QWidget* page);
     void createSecurityTab(QWidget* page);
     void connectHandlers();
-    // Shows the current user in cmbUser without running its change handler.
-    void showCurrentUser();
+    // Shows user in cmbUser without running its change handler; a user the store could not give
+    // leaves the box as it is.
+    void showCurrentUser(const std::optional<QString>& user);
     // Typing in cmbUser ended with Return.
     void cmbUser_ReturnPressed();
     // Marks the time limit red while it is not a whole number from 0.
@@ -214,8 +217,17 @@ private:
     // Stores value under key; when the store does not take it, tells the parent and answers
     // false. typing: one message for a run of failed keys, until a save succeeds again.
     bool savePref(const QString& key, const QString& value, bool typing = false);
-    // Saves a switch; when the store does not take it the box shows the stored value again.
-    void saveSwitch(QCheckBox* box, const QString& key);
+    // The same for the current user's key (the user read in the store's own transaction).
+    bool saveUserPref(QLatin1StringView key, const QString& value, bool typing = false);
+    // Tells the parent of a save the store did not take; answers saved.
+    bool toldUnlessSaved(bool saved, bool typing);
+    // Saves a switch, the current user's or a global one; when the store does not take it the
+    // box shows the value last read from the store again.
+    void saveSwitch(QCheckBox* box, QLatin1StringView key, bool perUser);
+    // Shows a switch's value as read from the store, and keeps it as the one to go back to.
+    static void showStored(QCheckBox* box, bool on);
+    // Shows background type type (0 to 3) with its preview, storing nothing.
+    void showBackgroundType(int type);
     // Tells the parent that a change was not stored.
     void sayNotSaved();
     // Stores a size field under the current user's key (a field that holds no number stores
@@ -230,11 +242,15 @@ private:
     // The text of the newest hash while it runs.
     QString m_passPending;
     bool m_passIsPending = false;
-    // Time-limit key and its stored value ("" when absent, with m_timeoutBaselineSet false)
-    // from before the entry now in the field.
-    QString m_timeoutBaselineKey;
+    // The user whose time limit, and that stored value ("" when absent, with
+    // m_timeoutBaselineSet false), were read before the entry now in the field.
+    std::optional<QString> m_timeoutBaselineUser;
     QString m_timeoutBaseline;
     bool m_timeoutBaselineSet = false;
+    // The background type last read from the store or stored.
+    int m_storedBgtype = 3;
+    // The list of users could not be read: it is not stored over.
+    bool m_usersUnread = false;
     // A failed save of a typed entry was told already.
     bool m_typingNotSavedTold = false;
 

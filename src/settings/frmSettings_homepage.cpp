@@ -93,32 +93,35 @@ SizeStored storeSize(const QLineEdit* field, QLatin1StringView key)
 {
     if (!modUsefulFunctions::isNumericText(field->text()))
         return SizeStored::NotANumber;
-    return modVaultmere::savePrefsData(userKey(key), field->text()) ? SizeStored::Stored : SizeStored::Refused;
+    return modVaultmere::saveUserPrefsData(key, field->text()) ? SizeStored::Stored : SizeStored::Refused;
 }
 
 // Shows the colour picker started from the current user's colour under keys and stores the
-// colour it gives back; a cancelled picker gives back the colour it started from. saved is false
-// when the store did not take the colour; the stored one is given back then.
-QColor pickStoredColor(QWidget* parent, const std::array<QLatin1StringView, 3>& keys,
-                       const std::array<const char*, 3>& defaults, bool& saved)
+// colour it gives back; a cancelled picker gives back the colour it started from. nullopt when
+// the store could not give or did not take the colour: the preview keeps what it shows.
+std::optional<QColor> pickStoredColor(QWidget* parent, const std::array<QLatin1StringView, 3>& keys,
+                                      const std::array<const char*, 3>& defaults)
 {
-    const QColor start = storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
-    QColor chosen = start;
-    if (!platform::chooseColor(start, chosen, QStringLiteral("Select a Color"), parent) || !chosen.isValid())
-        chosen = start;
-    const int channels[] = {chosen.red(), chosen.green(), chosen.blue()};
-    saved = true;
-    for (int i = 0; i < 3 && saved; ++i)
-        saved = modVaultmere::savePrefsData(userKey(keys[size_t(i)]), QString::number(channels[i]));
-    return saved ? chosen : storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
+    const std::optional<QColor> start = storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
+    if (!start)
+        return std::nullopt;
+    QColor chosen = *start;
+    if (!platform::chooseColor(*start, chosen, QStringLiteral("Select a Color"), parent) || !chosen.isValid())
+        chosen = *start;
+    // The three channels in one transaction: never half a colour.
+    if (!modVaultmere::saveUserPrefsData({{keys[0], QString::number(chosen.red())},
+                                          {keys[1], QString::number(chosen.green())},
+                                          {keys[2], QString::number(chosen.blue())}}))
+        return std::nullopt;
+    return chosen;
 }
 
 // A new data-folder name for a picture the parent picked: never the picked file's own name, so
 // no file of the program or of another user can be overwritten or taken for it.
-QString ownPictureName(const QString& folder)
+QString ownPictureName(const QString& folder, const QString& forUser)
 {
     static const QString suffix = QStringLiteral("background.jpg");
-    QString user = modKidBrowser::userBackgroundFileName(modKidBrowser::currentUser());
+    QString user = modKidBrowser::userBackgroundFileName(forUser);
     user.chop(suffix.size());
     const QString stem = user + QLatin1Char('_')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
@@ -137,8 +140,11 @@ void frmSettings::rbBackground_Action(int index)
     switch (index) {
     case 0:
     case 1:
-        modKidBrowser::cColor = index == 0 ? modKidBrowser::randomColor()
-                                           : storedColor(prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0");
+        if (index == 0) {
+            modKidBrowser::cColor = modKidBrowser::randomColor();
+        } else if (const auto stored = storedColor(prefKeys::r, prefKeys::g, prefKeys::b, "0", "255", "0")) {
+            modKidBrowser::cColor = *stored;
+        }
         Rectangle1->setFillColor(modKidBrowser::cColor);
         cmdColor->setEnabled(index == 1);
         cmdBrowse->setEnabled(false);
@@ -156,7 +162,9 @@ void frmSettings::rbBackground_Action(int index)
         break;
     }
     case 3:
-        loadBKG(modUsefulFunctions::cInt(userPref(prefKeys::preSetBKG, "0")));
+        // A preset the store could not give leaves the preview as it is.
+        if (const auto preset = modVaultmere::readUserPrefsData(prefKeys::preSetBKG, QStringLiteral("0")))
+            loadBKG(modUsefulFunctions::cInt(*preset));
         cmdColor->setEnabled(false);
         cmdBrowse->setEnabled(false);
         Canvas1->show();
@@ -167,8 +175,13 @@ void frmSettings::rbBackground_Action(int index)
     }
     if (bLoadingSettings)
         return;
-    if (savePref(userKey(prefKeys::bgtype), QString::number(index)))
+    if (saveUserPref(prefKeys::bgtype, QString::number(index))) {
+        m_storedBgtype = index;
         rebuildHomePage();
+    } else if (index != m_storedBgtype) {
+        // The store kept the type last read from it: that one is shown again.
+        showBackgroundType(m_storedBgtype);
+    }
 }
 
 bool frmSettings::imgBkg_MouseDown(int index, int, int)
@@ -177,13 +190,18 @@ bool frmSettings::imgBkg_MouseDown(int index, int, int)
         return false;
     // Runs rbBackground_Action for type 3 at once when the selection changes.
     rbBackground(3)->setChecked(true);
-    if (!savePref(userKey(prefKeys::preSetBKG), QString::number(index)))
+    if (!rbBackground(3)->isChecked() || !saveUserPref(prefKeys::preSetBKG, QString::number(index)))
         return false;
     loadBKG(index);
     const QString folder = modUsefulFunctions::getProgramFolder();
+    const std::optional<QString> user = modVaultmere::readCurrentUser();
+    if (!user) {
+        sayNotSaved();
+        return false;
+    }
     if (!folder.isEmpty()) {
-        modKidBrowser::makeDefaultPicture(
-            folder + QLatin1Char('/') + modKidBrowser::userBackgroundFileName(modKidBrowser::currentUser()), index + 1);
+        modKidBrowser::makeDefaultPicture(folder + QLatin1Char('/') + modKidBrowser::userBackgroundFileName(*user),
+                                          index + 1);
         rebuildHomePage();
     }
     return false;
@@ -203,8 +221,12 @@ void frmSettings::cmdBrowse_Action()
     const QString chosen = modUsefulFunctions::choosePictureFile(this);
     if (!chosen.isEmpty()) {
         const QString folder = modUsefulFunctions::getProgramFolder();
-        if (!folder.isEmpty()) {
-            const QString target = folder + QLatin1Char('/') + ownPictureName(folder);
+        // The picture is named for its user: without one read, nothing is written.
+        const std::optional<QString> user = modVaultmere::readCurrentUser();
+        if (!user) {
+            sayNotSaved();
+        } else if (!folder.isEmpty()) {
+            const QString target = folder + QLatin1Char('/') + ownPictureName(folder, *user);
             const bool stored = modKidBrowser::makeDefaultPicture(target, 0, chosen);
             const QImage pic(target);
             if (pic.isNull()) {
@@ -225,7 +247,7 @@ void frmSettings::chkStretch_Action()
 {
     if (bLoadingSettings)
         return;
-    saveSwitch(chkStretch, userKey(prefKeys::chkStretch));
+    saveSwitch(chkStretch, prefKeys::chkStretch, true);
     rebuildHomePage();
 }
 
@@ -233,18 +255,18 @@ void frmSettings::chkStretch_Action()
 
 void frmSettings::cmdColor_Action()
 {
-    bool saved = false;
-    Rectangle1->setFillColor(pickStoredColor(this, {prefKeys::r, prefKeys::g, prefKeys::b}, {"0", "255", "0"}, saved));
-    if (!saved)
+    if (const auto c = pickStoredColor(this, {prefKeys::r, prefKeys::g, prefKeys::b}, {"0", "255", "0"}))
+        Rectangle1->setFillColor(*c);
+    else
         sayNotSaved();
     rebuildHomePage();
 }
 
 void frmSettings::cmdTextColor_Action()
 {
-    bool saved = false;
-    Rectangle2->setFillColor(pickStoredColor(this, {prefKeys::r2, prefKeys::g2, prefKeys::b2}, {"0", "0", "0"}, saved));
-    if (!saved)
+    if (const auto c = pickStoredColor(this, {prefKeys::r2, prefKeys::g2, prefKeys::b2}, {"0", "0", "0"}))
+        Rectangle2->setFillColor(*c);
+    else
         sayNotSaved();
     if (!bLoadingSettings)
         rebuildHomePage();
@@ -302,7 +324,7 @@ bool frmSettings::saveSize(QLineEdit* field, QLatin1StringView key, const char* 
     }
     sayNotSaved();
     // The field shows the stored size again; that is no new entry to count.
-    if (const auto stored = modVaultmere::readPrefsData(userKey(key), QLatin1String(def))) {
+    if (const auto stored = modVaultmere::readUserPrefsData(key, QLatin1String(def))) {
         const QSignalBlocker block(field);
         field->setText(*stored);
         markSize(field);

@@ -8,34 +8,31 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 namespace settingsPrefs {
 
 using prefKeys::boolText;
 
-// The current user's key: the user's name followed directly by the key name.
-inline QString userKey(QLatin1StringView key)
+// A colour stored as three decimal channels of the current user, read from one state of the
+// store; out-of-range values are clamped. nullopt when the store could not be read.
+inline std::optional<QColor> storedColor(modVaultmere::PrefsSnapshot& read, QLatin1StringView r, QLatin1StringView g,
+                                         QLatin1StringView b, const char* rDef, const char* gDef, const char* bDef)
 {
-    return prefKeys::userKey(key);
-}
-
-inline QString userPref(QLatin1StringView key, const char* def)
-{
-    return modVaultmere::getPrefsData(userKey(key), QLatin1String(def));
-}
-
-inline QString globalPref(QLatin1StringView key, const QString& def)
-{
-    return modVaultmere::getPrefsData(key, def);
-}
-
-// A colour stored as three decimal channels of the current user; out-of-range values are clamped.
-inline QColor storedColor(QLatin1StringView r, QLatin1StringView g, QLatin1StringView b, const char* rDef,
-                          const char* gDef, const char* bDef)
-{
-    auto channel = [](QLatin1StringView key, const char* def) {
-        return qBound(0, modUsefulFunctions::cInt(userPref(key, def)), 255);
+    auto channel = [&read](QLatin1StringView key, const char* def) {
+        return qBound(0, modUsefulFunctions::cInt(read.userValue(key, QLatin1String(def)).value_or(QString())), 255);
     };
-    return QColor(channel(r, rDef), channel(g, gDef), channel(b, bDef));
+    const QColor c(channel(r, rDef), channel(g, gDef), channel(b, bDef));
+    if (read.failed())
+        return std::nullopt;
+    return c;
+}
+
+inline std::optional<QColor> storedColor(QLatin1StringView r, QLatin1StringView g, QLatin1StringView b,
+                                         const char* rDef, const char* gDef, const char* bDef)
+{
+    modVaultmere::PrefsSnapshot read;
+    return storedColor(read, r, g, b, rDef, gDef, bDef);
 }
 
 } // namespace settingsPrefs

@@ -123,7 +123,7 @@ frmSites::frmSites(bool open)
     if (open)
         Event_Open();
     else
-        openingTexts();
+        openingTexts(modVaultmere::readCurrentUser());
 }
 
 void frmSites::createControls()
@@ -221,22 +221,42 @@ void frmSites::createControls()
     connect(cmdCancel, &QPushButton::clicked, this, &frmSites::cmdCancel_Action);
 }
 
-void frmSites::openingTexts()
+void frmSites::openingTexts(const std::optional<QString>& user)
 {
     modUsefulFunctions::AdjustButtons(this);
     modLanguages::translateForm(this, QStringLiteral("FRMSITES"));
-    m_user = modKidBrowser::currentUser();
+    m_user = user;
     setWindowTitle(getCaption(QStringLiteral("MSG_SITES")) + QStringLiteral(" | ") + getCaption(QStringLiteral("MSG_USER"))
-                   + QStringLiteral(": ") + m_user);
+                   + QStringLiteral(": ") + user.value_or(QString()));
     InitColumns();
     fitWidthToHeadings();
 }
 
 void frmSites::Event_Open()
 {
-    openingTexts();
     // The stored list, not the loaded one: a site whose picture did not load is still a site.
-    m_known = modVaultmere::getPrefsData(m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
+    // The user and the list come from one state of the store.
+    std::optional<QString> user;
+    std::optional<QString> list;
+    {
+        modVaultmere::PrefsSnapshot read;
+        user = read.user();
+        list = read.userValue(prefKeys::SiteList, modDefaults::strDefaultWebsites);
+    }
+    if (!list)
+        user.reset();
+    openingTexts(user);
+    if (!user) {
+        // Whose list it is, or what it holds, is not known: nothing is shown to edit or stored.
+        for (QWidget* control : {static_cast<QWidget*>(lstWebsites), static_cast<QWidget*>(cmdAdd),
+                                 static_cast<QWidget*>(cmdRemove), static_cast<QWidget*>(cmdRemove1),
+                                 static_cast<QWidget*>(cmdDefaults), static_cast<QWidget*>(cmdOK)})
+            control->setEnabled(false);
+        fitColumns();
+        platform::messageBox(getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
+        return;
+    }
+    m_known = *list;
     const auto entries = siteList::parse(m_known);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i])
@@ -512,7 +532,9 @@ void frmSites::showMerged(const std::vector<sitelist::Merged>& merged, const std
 
 void frmSites::takeStoredChanges()
 {
-    const auto read = modVaultmere::readPrefsData(m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
+    if (!m_user)
+        return;
+    const auto read = modVaultmere::readPrefsData(*m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites);
     // A store that cannot be read now changed nothing: its default list is no change of it.
     if (!read || *read == m_known)
         return;
@@ -526,13 +548,17 @@ void frmSites::takeStoredChanges()
 
 void frmSites::SaveWebsites()
 {
+    if (!m_user) {
+        platform::messageBox(getCaption(QStringLiteral("MSG_SITESNOTSAVED")), platform::MsgButtons::Ok, this);
+        return;
+    }
     QList<QTreeWidgetItem*> items;
     const std::vector<sitelist::Row> ours = currentRows(items);
     const sitelist::SiteSlots base = siteList::parse(m_known);
     std::vector<sitelist::Merged> merged;
     // Read, merge and write in one transaction: a change another copy stores meanwhile waits.
     const QString stored = modVaultmere::updatePrefsData(
-        m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites, [&](const QString& now) {
+        *m_user + prefKeys::SiteList, modDefaults::strDefaultWebsites, [&](const QString& now) {
             merged = sitelist::merge(base, ours, siteList::parse(now));
             return sitelist::editorText(merged);
         });

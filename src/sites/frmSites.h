@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -70,8 +71,8 @@ public:
     // in the list as it is now; the row count for the end). What a drop of dragged rows does.
     void moveSelectedRows(int before);
 
-    // The user whose list this editor shows and stores.
-    const QString& user() const { return m_user; }
+    // The user whose list this editor shows and stores; none when the store could not say.
+    const std::optional<QString>& user() const { return m_user; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -84,7 +85,8 @@ private:
     explicit frmSites(bool open = true);
     void createControls();
     void Event_Open();
-    void openingTexts();
+    // The texts, the title naming user among them.
+    void openingTexts(const std::optional<QString>& user);
     // The columns' designed widths, widened where a heading would not read whole.
     void fitColumns();
     // Makes the window, when it opens, wide enough for every heading to read whole.
@@ -110,7 +112,9 @@ private:
     QString switchCaption(bool on) const;
     bool cellIsOn(const QString& text) const;
 
-    QString m_user;
+    // Read with the list, in one state of the store; the editor stores the list it read under
+    // the name it read it under.
+    std::optional<QString> m_user;
     QString m_known;             // the stored list as this editor last read or wrote it: the merge base
     QTreeWidgetItem* m_editItem = nullptr;
     int m_editColumn = -1;

@@ -3,6 +3,7 @@
 #include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
 
+#include "foundation/PrefKeys.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modVaultmere.h"
 
@@ -86,6 +87,46 @@ TEST_F(StoreHeld, ASnapshotReadsOneStateNoWriterChangesItMeanwhile)
     }
     EXPECT_TRUE(anotherWriterCommits(prefsPath));
     EXPECT_EQ(getPrefsData(QStringLiteral("currUser"), QString()), QStringLiteral("changed"));
+}
+
+// A per-user value is read or stored for the user the same transaction reads: a user the store
+// cannot give is never taken for "Default".
+TEST_F(StoreHeld, PerUserCallsNeverTakeAnUnreadUserForTheDefaultOne)
+{
+    // Nothing stored: the built-in user.
+    EXPECT_EQ(readCurrentUser(), QStringLiteral("Default"));
+    ASSERT_TRUE(saveUserPrefsData(prefKeys::chkPassword, QStringLiteral("False")));
+    EXPECT_EQ(getPrefsData(QStringLiteral("DefaultchkPassword"), QString()), QStringLiteral("False"));
+
+    ASSERT_TRUE(savePrefsData(QStringLiteral("currUser"), QStringLiteral("Anna")));
+    ASSERT_TRUE(saveUserPrefsData({{prefKeys::chkPassword, QStringLiteral("False")}, {prefKeys::txtTimeout, QStringLiteral("20")}}));
+    EXPECT_EQ(readUserPrefsData(prefKeys::txtTimeout, QStringLiteral("30")), QStringLiteral("20"));
+    EXPECT_EQ(readUserPrefsData(prefKeys::chkKiosk, QStringLiteral("True")), QStringLiteral("True"));
+    {
+        HeldStore other(prefsPath);
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(readCurrentUser(), std::nullopt);
+        EXPECT_EQ(readUserPrefsData(prefKeys::chkPassword, QStringLiteral("False")), std::nullopt);
+        EXPECT_FALSE(saveUserPrefsData(prefKeys::chkPassword, QStringLiteral("True")));
+        EXPECT_TRUE(updateUserPrefsData(prefKeys::SiteList, QStringLiteral("x"), [](const QString& s) { return s + "y"; })
+                        .isNull());
+        PrefsSnapshot read;
+        EXPECT_EQ(read.user(), std::nullopt);
+        EXPECT_EQ(read.userValue(prefKeys::txtTimeout, QStringLiteral("30")), std::nullopt);
+    }
+    // Just after that long wait, a brief hold: the save waits for it or fails, for Anna alone.
+    bool saved = false;
+    {
+        BriefHold hold(prefsPath, 300);
+        ASSERT_TRUE(hold.held());
+        saved = saveUserPrefsData(prefKeys::chkPassword, QStringLiteral("True"));
+    }
+    EXPECT_EQ(getPrefsData(QStringLiteral("AnnachkPassword"), QString()), saved ? "True" : "False");
+    EXPECT_EQ(getPrefsData(QStringLiteral("DefaultchkPassword"), QString()), QStringLiteral("False"));
+    EXPECT_EQ(getPrefsData(QStringLiteral("AnnaSiteList"), QStringLiteral("<none>")), QStringLiteral("<none>"));
+    EXPECT_EQ(updateUserPrefsData(prefKeys::SiteList, QStringLiteral("x"), [](const QString& s) { return s + "y"; }),
+              QStringLiteral("xy"));
+    EXPECT_EQ(getPrefsData(QStringLiteral("AnnaSiteList"), QString()), QStringLiteral("xy"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The connection settings window without the network: opening in each stored mode, switching
 // modes, the port field and its arrows, what is stored when, its layout and its remembered place.
 #include "settings/proxy_Fixture.h"
+#include "support/StoreTrouble.h"
 
 #include "platform/HTMLViewer.h"
 #include "platform/UpDownArrows.h"
@@ -55,7 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProxyWindowTest, OpensInTheStoredModeAndStoresItAgain)
+TEST_F(ProxyWindowTest, OpensInTheStoredModeAndStoresNothing)
 {
     struct Case {
         const char* stored; // nullptr: no row at all
@@ -66,7 +67,7 @@ TEST_F(ProxyWindowTest, OpensInTheStoredModeAndStoresItAgain)
     };
     // The absent row comes first: rows cannot be removed again.
     const Case cases[] = {
-        {nullptr, 1, false, "Auto Detect: Proxy Disabled", "1"},
+        {nullptr, 1, false, "Auto Detect: Proxy Disabled", "<none>"},
         {"0", 0, false, "Proxy Disabled", "0"},
         {"1", 1, false, "Auto Detect: Proxy Disabled", "1"},
         {"3", 3, true, "Manual: Proxy Enabled", "3"},
@@ -367,4 +368,20 @@ TEST_F(ProxyWindowTest, ClosingKeepsThePlaceOrOnlyTheFlags)
     EXPECT_EQ(geometryPref("min"), "True");
     w = frmProxy::instance();
     EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+}
+
+// Opened while another program holds the store for a moment: a mode the store could not give is
+// neither shown nor stored over the one it holds.
+TEST_F(ProxyWindowTest, OpeningDuringABriefHoldStoresNoModeOverTheStoredOne)
+{
+    setPref("iProxy", "3");
+    {
+        BriefHold hold(modVaultmere::prefsPath, 2000);
+        ASSERT_TRUE(hold.held());
+        frmProxy* w = frmProxy::instance();
+        for (int index : {0, 1, 3})
+            EXPECT_FALSE(w->rbProxy(index)->isChecked()) << index;
+    }
+    EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD"))});
+    EXPECT_EQ(pref("iProxy"), "3");
 }

@@ -71,11 +71,8 @@ TEST_F(SettingsTest, FreshStoreOpensWithEveryDefault)
     EXPECT_TRUE(QFile::exists(dataFolder() + "/thbkgPic01.jpg"));
     EXPECT_TRUE(QFile::exists(dataFolder() + "/thbkgPic12.jpg"));
 
-    // Unguarded boxes store what they just showed; the guarded ones and the fields store nothing.
-    EXPECT_EQ(pref("currUser"), "Default");
-    EXPECT_EQ(pref("DefaultchkKiosk"), "True");
-    EXPECT_EQ(pref("chkSound"), "True");
-    for (const char* key : {"DefaultchkTimeout", "DefaultchkPassword", "DefaultchkRunStart", "DefaultchkStretch",
+    // Filling shows the defaults and stores nothing.
+    for (const char* key : {"currUser", "DefaultchkKiosk", "chkSound", "DefaultchkTimeout", "DefaultchkPassword", "DefaultchkRunStart", "DefaultchkStretch",
                             "Defaultbgtype", "DefaulttxtTimeout", "DefaulttxtTextSize", "DefaulttxtThumbSize",
                             "txtSearch", "txtPassword", "chkLogGood", "chkLogBad", "chkSound2"})
         EXPECT_EQ(pref(key), "<none>") << key;
@@ -105,9 +102,9 @@ TEST_F(SettingsTest, StoredValuesAreShownAsTheyStand)
 
     open();
     EXPECT_TRUE(w->chkKiosk->isChecked());
-    EXPECT_EQ(pref("DefaultchkKiosk"), "True");  // a box switched on by the fill stores its text
+    EXPECT_EQ(pref("DefaultchkKiosk"), "1");  // filling stores nothing
     EXPECT_TRUE(w->chkTimeout->isChecked());
-    EXPECT_EQ(pref("DefaultchkTimeout"), "true"); // guarded: left as stored
+    EXPECT_EQ(pref("DefaultchkTimeout"), "true");
     EXPECT_EQ(w->txtTimeout->text(), "45");
     EXPECT_EQ(w->txtThumbSize->text(), "big");
     EXPECT_EQ(pref("DefaulttxtThumbSize"), "big");
@@ -116,10 +113,9 @@ TEST_F(SettingsTest, StoredValuesAreShownAsTheyStand)
     EXPECT_TRUE(w->rbBackground(3)->isChecked());
     EXPECT_EQ(pref("Defaultbgtype"), "7");
     EXPECT_TRUE(w->chkLogGood->isChecked());
-    EXPECT_EQ(pref("chkLogGood"), "True");
+    EXPECT_EQ(pref("chkLogGood"), "-1");
     EXPECT_FALSE(w->chkSound->isChecked());
     EXPECT_TRUE(w->chkSound2->isChecked());
-    // The hidden box stores the beep box's value and its own, both global.
     EXPECT_EQ(pref("chkSound"), "False");
     EXPECT_EQ(pref("chkSound2"), "True");
     EXPECT_EQ(w->txtSearch->text(), "");

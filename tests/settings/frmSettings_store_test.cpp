@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -179,11 +180,18 @@ TEST_F(SettingsStore, AWindowOpenedOnAHeldStoreShowsNoDefaultsAsStoredAndStoresN
     setPref(QStringLiteral("DefaultchkPassword"), QStringLiteral("True"));
     setPref(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
     setPref(QStringLiteral("DefaulttxtTimeout"), QStringLiteral("45"));
+    setPref(QStringLiteral("Users"), QStringLiteral("Anna|"));
     ASSERT_TRUE(begin(Trouble::Held));
     open();
     EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD"))});
     EXPECT_FALSE(seams->messages.first().startsWith(QStringLiteral("MSG_")));
     held->release();
+    // The list of users was not read: a user added now is not stored as the whole list.
+    seams->messages.clear();
+    w->txtAddUser->setText(QStringLiteral("Ben"));
+    w->cmdOK_Action();
+    EXPECT_EQ(seams->messages, QStringList{notSaved()});
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|"));
     closeWindow();
     EXPECT_EQ(pref(QStringLiteral("DefaultchkPassword")), QStringLiteral("True"));
     EXPECT_EQ(pref(QStringLiteral("DefaultchkKiosk")), QStringLiteral("False"));
@@ -214,4 +222,105 @@ TEST_F(SettingsStore, APasswordAndASizeEnteredJustBeforeTheProgramEndsAreStored)
     hashes.finishAll();
     EXPECT_TRUE(ExitPassword::check(QStringLiteral("Lynx")));
     EXPECT_TRUE(seams->messages.isEmpty());
+}
+
+// Another program holds the store for a moment while the parent changes a setting of the current
+// user: the change lands on that user or nowhere (told, the control showing what is stored),
+// never on another user because the current one could not be read.
+TEST_F(SettingsStore, AChangeDuringABriefHoldLandsOnTheCurrentUserOrNowhere)
+{
+    setPref(QStringLiteral("Users"), QStringLiteral("Anna|"));
+    setPref(QStringLiteral("currUser"), QStringLiteral("Anna"));
+    for (const char* key : {"chkPassword", "chkRunStart"}) {
+        setPref(QStringLiteral("Anna") + key, QStringLiteral("False"));
+        setPref(QStringLiteral("Default") + key, QStringLiteral("False"));
+    }
+    open();
+    ASSERT_EQ(w->windowTitle(), QStringLiteral("Preferences | User: Anna"));
+    ASSERT_TRUE(w->rbBackground(3)->isChecked());
+
+    struct Case {
+        const char* what;
+        int holdMs;
+        bool afterLongWait;   // a wait on the store ran out just before
+        std::function<void()> change;
+        QString key;
+        QString changed;
+        std::function<bool()> shownChanged;
+    };
+    const Case cases[] = {
+        {"exit password", 800, false, [this] { w->chkPassword->click(); }, QStringLiteral("chkPassword"),
+         QStringLiteral("True"), [this] { return w->chkPassword->isChecked(); }},
+        {"start in Kid Mode", 300, true, [this] { w->chkRunStart->click(); }, QStringLiteral("chkRunStart"),
+         QStringLiteral("True"), [this] { return w->chkRunStart->isChecked(); }},
+        {"background type", 800, false, [this] { w->rbBackground(1)->click(); }, QStringLiteral("bgtype"),
+         QStringLiteral("1"), [this] { return w->rbBackground(1)->isChecked(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString annas = pref(QStringLiteral("Anna") + c.key);
+        const QString defaults = pref(QStringLiteral("Default") + c.key);
+        seams->messages.clear();
+        {
+            if (c.afterLongWait) {
+                HeldStore other(modVaultmere::prefsPath);
+                ASSERT_TRUE(other.held());
+                ASSERT_EQ(modVaultmere::readPrefsData(QStringLiteral("currUser"), QString()), std::nullopt);
+            }
+            BriefHold hold(modVaultmere::prefsPath, c.holdMs);
+            ASSERT_TRUE(hold.held());
+            c.change();
+        }
+        EXPECT_EQ(pref(QStringLiteral("Default") + c.key), defaults);
+        const bool stored = pref(QStringLiteral("Anna") + c.key) == c.changed;
+        if (!stored)
+            EXPECT_EQ(pref(QStringLiteral("Anna") + c.key), annas);
+        EXPECT_EQ(c.shownChanged(), stored);
+        EXPECT_EQ(seams->messages, stored ? QStringList() : QStringList{notSaved()});
+    }
+}
+
+// Filling the window on a store that takes no write (another program's write transaction open,
+// or a read-only file system) shows the stored protections and stores nothing; the parent's own
+// change is told and the box goes back to what the store holds.
+TEST_F(SettingsStore, OpeningOnAStoreThatTakesNoWriteShowsTheStoredProtections)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only file system" : "another program's write open");
+        if (readOnly) {
+            disk = std::make_unique<FullDisk>(dataFolder());
+            if (!disk->mounted()) {
+                std::cout << "[  SKIPPED ] read-only: no tmpfs can be mounted here\n";
+                continue;
+            }
+            openFreshStore();
+        }
+        for (const char* key : {"DefaultchkPassword", "DefaultchkKiosk", "DefaultchkRunStart"})
+            setPref(QString::fromLatin1(key), QStringLiteral("True"));
+        setPref(QStringLiteral("chkSound"), QStringLiteral("False"));
+        if (readOnly) {
+            ASSERT_TRUE(disk->makeReadOnly());
+        } else {
+            held = std::make_unique<HeldStore>(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+            ASSERT_TRUE(held->held());
+        }
+        seams->messages.clear();
+        open();
+        EXPECT_TRUE(w->chkPassword->isChecked());
+        EXPECT_TRUE(w->chkKiosk->isChecked());
+        EXPECT_TRUE(w->chkRunStart->isChecked());
+        EXPECT_FALSE(w->chkSound->isChecked());
+        EXPECT_TRUE(seams->messages.isEmpty());
+
+        w->chkKiosk->click();
+        EXPECT_EQ(seams->messages, QStringList{notSaved()});
+        EXPECT_TRUE(w->chkKiosk->isChecked());
+
+        end();
+        for (const char* key : {"DefaultchkPassword", "DefaultchkKiosk", "DefaultchkRunStart"})
+            EXPECT_EQ(pref(QString::fromLatin1(key)), QStringLiteral("True")) << key;
+        EXPECT_EQ(pref(QStringLiteral("chkSound")), QStringLiteral("False"));
+        EXPECT_EQ(pref(QStringLiteral("currUser")), QStringLiteral("<none>"));
+        disk.reset();
+    }
 }

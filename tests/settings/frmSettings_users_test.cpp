@@ -45,7 +45,7 @@ TEST_F(SettingsTest, AddedNamesAreCleanedOrRefused)
         w->txtAddUser->setText(QString::fromUtf8(c.typed));
         w->cmdOK->click();
         EXPECT_EQ(pref("Users"), c.users);
-        EXPECT_EQ(pref("currUser"), "Default");
+        EXPECT_EQ(pref("currUser"), "<none>");
         EXPECT_EQ(w->cmbUser->currentText(), "Default");
         if (c.refused) {
             EXPECT_EQ(seams->messages, QStringList{"That name is empty or already in use."});
@@ -209,7 +209,7 @@ TEST_F(SettingsTest, ChoosingAUserRefillsItsControlsAndKeepsTheGlobalOnes)
     EXPECT_TRUE(w->chkTimeout->isChecked());
     EXPECT_EQ(w->txtTimeout->text(), "12");
     EXPECT_FALSE(w->chkRunStart->isChecked());
-    EXPECT_EQ(pref("BenchkRunStart"), "False");  // the box changed, so its handler stored it
+    EXPECT_EQ(pref("BenchkRunStart"), "<none>");  // filling stores nothing
     EXPECT_EQ(pref("DefaultchkRunStart"), "True");
     EXPECT_EQ(pref("BenchkTimeout"), "True");
     EXPECT_TRUE(w->chkLogGood->isChecked());
@@ -225,7 +225,7 @@ TEST_F(SettingsTest, TypingInTheUserBoxSwitchesOnlyOnReturn)
     const int before = rebuilds;
     typeInto(edit, "Be");
     edit->clearFocus();
-    EXPECT_EQ(pref("currUser"), "Default");
+    EXPECT_EQ(pref("currUser"), "<none>");
     EXPECT_EQ(rebuilds, before);
 
     struct Case { const char* typed; const char* user; const char* shown; };
@@ -286,7 +286,7 @@ TEST_F(SettingsTest, ANameThatWouldSpellAGlobalPreferenceIsRefused)
         typeInto(w->cmbUser->lineEdit(), QString::fromUtf8(name));
         QTest::keyClick(w->cmbUser->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(seams->messages, QStringList{"That name is empty or already in use."});
-        EXPECT_EQ(pref("currUser"), "Default");
+        EXPECT_EQ(pref("currUser"), "<none>");
     }
     QString users = "Ben|";
     for (const char* name : accepted) {
@@ -299,5 +299,5 @@ TEST_F(SettingsTest, ANameThatWouldSpellAGlobalPreferenceIsRefused)
         EXPECT_EQ(pref("Users"), users);
     }
     EXPECT_EQ(pref("sProxyServer"), "proxy.example");
-    EXPECT_EQ(pref("currUser"), "Default");
+    EXPECT_EQ(pref("currUser"), "<none>");
 }

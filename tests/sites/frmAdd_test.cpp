@@ -1,6 +1,7 @@
 // The Add Website window: its proposal for the current page, the title shortening, the rule and
 // source switches, a chosen picture file, and what OK writes, stores and refuses.
 #include "sites/sites_Fixture.h"
+#include "support/StoreTrouble.h"
 
 #include "platform/PictureCanvas.h"
 #include "sites/frmAdd.h"
@@ -509,4 +510,31 @@ TEST_F(AddSite, AListThatCannotBeStoredLeavesNoPictureBehind)
     EXPECT_TRUE(pngFiles().isEmpty());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->txtName->text(), QStringLiteral("Kids"));
+}
+
+// Another program holds the store for a moment while the parent adds a site for the current
+// child: the site joins that child's list or, told, no list; never the built-in user's.
+TEST_F(AddSite, ASiteAddedDuringABriefHoldJoinsTheCurrentUsersListOrNone)
+{
+    const QString annas = QStringLiteral("A|http://a.test/|True|False|False|False|False|Local,Disney|True*^*");
+    setPref(QStringLiteral("currUser"), QStringLiteral("Anna"));
+    setPref(QStringLiteral("AnnaSiteList"), annas);
+    frmAdd* w = open();
+    w->txtName->setText(QStringLiteral("Kids"));
+    w->txtURL->setText(QStringLiteral("http://kids.test/"));
+    w->pThumb = picture(50, 50);
+    {
+        BriefHold hold(modVaultmere::prefsPath, 800);
+        ASSERT_TRUE(hold.held());
+        w->cmdOK_Action();
+    }
+    EXPECT_EQ(siteList(), QStringLiteral("<none>"));
+    const QString stored = pref(QStringLiteral("AnnaSiteList"));
+    if (stored == annas) {
+        EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_SITEADDERROR"))});
+        EXPECT_TRUE(pngFiles().isEmpty());
+    } else {
+        EXPECT_TRUE(stored.startsWith(annas + QStringLiteral("Kids|http://kids.test/|")));
+        EXPECT_TRUE(seams->messages.isEmpty());
+    }
 }

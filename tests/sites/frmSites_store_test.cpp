@@ -5,6 +5,7 @@
 
 #include "sites/frmSites.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -69,4 +70,29 @@ TEST_F(SitesTest, ARemovalTheStoreDoesNotTakeIsToldAndKeptForTheNextApply)
         EXPECT_EQ(siteList(), QStringLiteral("A|http://a.test/|True|False|False|False|False|Local,Disney|True|*^*"));
         closeAllWindows();
     }
+}
+
+// Opened while another program holds the store, the editor cannot tell whose list it would edit:
+// it shows no list as the current user's, says so, and its Apply stores nothing.
+TEST_F(SitesTest, AnEditorOpenedWhileTheUserCannotBeReadShowsAndStoresNoList)
+{
+    setPref(QStringLiteral("currUser"), QStringLiteral("Anna"));
+    setPref(QStringLiteral("AnnaSiteList"), kA);
+    frmSites* w = nullptr;
+    {
+        BriefHold hold(modVaultmere::prefsPath, 2000);
+        ASSERT_TRUE(hold.held());
+        w = frmSites::instance();
+    }
+    EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD"))});
+    EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("Default")));
+    EXPECT_TRUE(names(w).isEmpty());
+    EXPECT_FALSE(w->cmdOK->isEnabled());
+    EXPECT_FALSE(w->lstWebsites->isEnabled());
+
+    seams->messages.clear();
+    w->SaveWebsites();
+    EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_SITESNOTSAVED"))});
+    EXPECT_EQ(siteList(), QStringLiteral("<none>"));
+    EXPECT_EQ(pref(QStringLiteral("AnnaSiteList")), kA);
 }

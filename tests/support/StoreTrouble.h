@@ -2,23 +2,30 @@
 // Bad luck for the preference store: another program holding it, a full disk.
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
 #include <sys/mount.h>
 
-// Holds the store as another program does with "BEGIN EXCLUSIVE" (its own SQLite connection):
-// until release, every read and write of the program waits out its busy timeout and fails.
+// Holds the store as another program does (its own SQLite connection). "BEGIN EXCLUSIVE": until
+// release, every read and write of the program waits out its busy timeout and fails.
+// "BEGIN IMMEDIATE": a write transaction left open; reads go on, writes wait and fail.
 class HeldStore {
 public:
-    explicit HeldStore(const QString& path)
+    enum class Mode { Exclusive, Immediate };
+    explicit HeldStore(const QString& path, Mode mode = Mode::Exclusive)
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
             db.setDatabaseName(path);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-            m_held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            m_held = db.open()
+                && QSqlQuery(db).exec(mode == Mode::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                              : QStringLiteral("BEGIN IMMEDIATE"));
         }
         if (!m_held)
             QSqlDatabase::removeDatabase(kName);
@@ -43,6 +50,50 @@ public:
 
 private:
     static inline const QString kName = QStringLiteral("heldByAnotherProgram");
+    bool m_held = false;
+};
+
+// Another program holding the store with "BEGIN EXCLUSIVE" for a moment: a process of the sqlite3
+// shell that lets go after ms milliseconds. The constructor returns once the hold is in place.
+class BriefHold {
+public:
+    BriefHold(const QString& path, int ms)
+    {
+        const QString sleep = QStringLiteral(".shell sleep %1").arg(double(ms) / 1000.0, 0, 'f', 3);
+        m_shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".timeout 5000"), QStringLiteral("BEGIN EXCLUSIVE;"),
+                                                  sleep, QStringLiteral("COMMIT;")});
+        m_held = m_shell.waitForStarted(5000) && waitUntilHeld(path);
+    }
+    ~BriefHold() { m_shell.waitForFinished(10000); }
+    BriefHold(const BriefHold&) = delete;
+    BriefHold& operator=(const BriefHold&) = delete;
+
+    bool held() const { return m_held; }
+
+private:
+    // The shell's output reaches a pipe only at its end: the hold shows as a read that fails.
+    bool waitUntilHeld(const QString& path)
+    {
+        const QString name = QStringLiteral("briefHoldProbe");
+        bool held = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QDeadlineTimer deadline(5000);
+            while (db.open() && !deadline.hasExpired() && m_shell.state() == QProcess::Running) {
+                held = !QSqlQuery(db).exec(QStringLiteral("select count(*) from prefs"));
+                db.close();
+                if (held)
+                    break;
+                QThread::msleep(2);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return held;
+    }
+
+    QProcess m_shell;
     bool m_held = false;
 };
 
@@ -79,6 +130,13 @@ public:
         const QByteArray byte(1, 'x');
         while (f.write(byte) == 1) {
         }
+    }
+
+    // Mounts the disk again read-only, as a data folder on a read-only file system.
+    bool makeReadOnly()
+    {
+        return m_mounted
+            && ::mount(nullptr, QFile::encodeName(m_folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
 private:
