@@ -505,18 +505,28 @@ bool saveUserPrefsData(std::initializer_list<std::pair<QLatin1StringView, QStrin
 
 } // namespace modVaultmere
 
+namespace {
+
+// Inside a write transaction: the first row of name made anew by change from its value (def when
+// there is none); stored is what was written.
+bool changeRow(QSqlDatabase& db, const QString& name, const QString& def,
+               const std::function<QString(const QString&)>& change, QString& stored)
+{
+    const FirstRow row = firstRow(db, name);
+    if (!row.read)
+        return false;
+    stored = change(row.found ? row.value : def);
+    return !stored.isNull() && writeRow(db, row, name, stored);
+}
+
+} // namespace
+
 namespace modVaultmere {
 
 QString updatePrefsData(const QString& name, const QString& def, const std::function<QString(const QString&)>& change)
 {
     QString stored;
-    const bool ok = inWriteTransaction([&](QSqlDatabase& db) {
-        const FirstRow row = firstRow(db, name);
-        if (!row.read)
-            return false;
-        stored = change(row.found ? row.value : def);
-        return !stored.isNull() && writeRow(db, row, name, stored);
-    });
+    const bool ok = inWriteTransaction([&](QSqlDatabase& db) { return changeRow(db, name, def, change, stored); });
     return ok ? stored : QString();
 }
 
@@ -525,14 +535,7 @@ QString updateUserPrefsData(QLatin1StringView key, const QString& def, const std
     QString stored;
     const bool ok = inWriteTransaction([&](QSqlDatabase& db) {
         const std::optional<QString> user = userIn(db);
-        if (!user)
-            return false;
-        const QString name = *user + key;
-        const FirstRow row = firstRow(db, name);
-        if (!row.read)
-            return false;
-        stored = change(row.found ? row.value : def);
-        return !stored.isNull() && writeRow(db, row, name, stored);
+        return user && changeRow(db, *user + key, def, change, stored);
     });
     return ok ? stored : QString();
 }
