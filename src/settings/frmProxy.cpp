@@ -189,8 +189,10 @@ void frmProxy::Event_Open()
     // shown as the default one.
     const std::optional<QString> mode = modVaultmere::readPrefsData(prefKeys::iProxy, QStringLiteral("1"));
     m_filling = true;
+    m_storedMode.reset();
     for (int index : {0, 1, 3}) {
         if (mode == QString::number(index)) {
+            m_storedMode = index;
             rbProxy(index)->setChecked(true);
             break;
         }
@@ -249,8 +251,17 @@ bool frmProxy::eventFilter(QObject* watched, QEvent* e)
 void frmProxy::rbProxy_Action(QRadioButton* button)
 {
     const int index = button->property("ctlIndex").toInt();
-    if (!m_filling)
-        modVaultmere::savePrefsData(prefKeys::iProxy, QString::number(index));
+    if (!m_filling) {
+        if (savePref(prefKeys::iProxy, QString::number(index))) {
+            m_storedMode = index;
+        } else if (m_storedMode && *m_storedMode != index) {
+            // The store keeps the mode it had: that one is shown again.
+            m_filling = true;
+            rbProxy(*m_storedMode)->setChecked(true);
+            m_filling = false;
+            return;
+        }
+    }
 
     const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
 
@@ -292,7 +303,11 @@ void frmProxy::fillManualFields(const modUsefulFunctions::ProxySettings& p)
 {
     txtServer->setText(p.server);
     txtPort->setText(QString::number(p.port));
+    m_storedAuth = p.useAuth;
+    const bool filling = m_filling;
+    m_filling = true;
     chkAuth->setChecked(p.useAuth);
+    m_filling = filling;
     txtUser->setText(p.user);
     txtPass->setText(p.password);
 }
@@ -302,7 +317,7 @@ void frmProxy::stepPort(bool up)
     const QString text = txtPort->text();
     if (modUsefulFunctions::isNumericText(text))
         txtPort->setText(modUsefulFunctions::arrowStep(text, up, INT_MIN));
-    modVaultmere::savePrefsData(prefKeys::iProxyPort, txtPort->text());
+    savePref(prefKeys::iProxyPort, txtPort->text(), true);
 }
 
 void frmProxy::UpDownArrows1_Down()
@@ -319,23 +334,42 @@ void frmProxy::chkAuth_Action()
 {
     if (m_filling)
         return;
-    modVaultmere::savePrefsData(prefKeys::bProxyAuth,
-                                chkAuth->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    if (savePref(prefKeys::bProxyAuth, prefKeys::boolText(chkAuth->isChecked()))) {
+        m_storedAuth = chkAuth->isChecked();
+    } else if (chkAuth->isChecked() != m_storedAuth) {
+        // The box shows what the store holds.
+        m_filling = true;
+        chkAuth->setChecked(m_storedAuth);
+        m_filling = false;
+    }
 }
 
 void frmProxy::txtServer_KeyUp()
 {
-    modVaultmere::savePrefsData(prefKeys::sProxyServer, txtServer->text());
+    savePref(prefKeys::sProxyServer, txtServer->text(), true);
 }
 
 void frmProxy::txtPort_KeyUp()
 {
-    modVaultmere::savePrefsData(prefKeys::iProxyPort, txtPort->text());
+    savePref(prefKeys::iProxyPort, txtPort->text(), true);
 }
 
 void frmProxy::txtUser_KeyUp()
 {
-    modVaultmere::savePrefsData(prefKeys::sProxyUser, txtUser->text());
+    savePref(prefKeys::sProxyUser, txtUser->text(), true);
+}
+
+bool frmProxy::savePref(QLatin1StringView key, const QString& value, bool typing)
+{
+    if (modVaultmere::savePrefsData(key, value)) {
+        m_typingNotSavedTold = false;
+        return true;
+    }
+    // A window never shown takes no entries of the parent.
+    if (isVisible() && (!typing || !m_typingNotSavedTold))
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_NOTSAVED")), platform::MsgButtons::Ok, this);
+    m_typingNotSavedTold = m_typingNotSavedTold || typing;
+    return false;
 }
 
 void frmProxy::txtPass_KeyUp()
@@ -347,10 +381,10 @@ void frmProxy::saveProxy()
 {
     if (!m_rbProxy3->isChecked())
         return;
-    modVaultmere::savePrefsData(prefKeys::sProxyServer, txtServer->text());
-    modVaultmere::savePrefsData(prefKeys::iProxyPort, txtPort->text());
+    savePref(prefKeys::sProxyServer, txtServer->text(), true);
+    savePref(prefKeys::iProxyPort, txtPort->text(), true);
     chkAuth_Action();
-    modVaultmere::savePrefsData(prefKeys::sProxyUser, txtUser->text());
+    savePref(prefKeys::sProxyUser, txtUser->text(), true);
     modUsefulFunctions::storeProxyPassword(txtPass->text());
 }
 

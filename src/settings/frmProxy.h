@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -84,6 +86,14 @@ private:
     // Set while the opening fills the controls: their handlers then store nothing.
     bool m_filling = false;
     void stepPort(bool up);
+    // Stores value under key; when the store does not take it, tells the parent (once for a run
+    // of typed keys, until a save succeeds again) and answers false.
+    bool savePref(QLatin1StringView key, const QString& value, bool typing = false);
+    bool m_typingNotSavedTold = false;
+    // The mode and the switch as last read from the store or stored: shown again when a change
+    // is not stored (no mode when none could be read).
+    std::optional<int> m_storedMode;
+    bool m_storedAuth = false;
     // The manual fields and the switch as the store reports them.
     void fillManualFields(const modUsefulFunctions::ProxySettings& p);
     // Shows text in the diagnostic area and as the test page.

@@ -385,3 +385,37 @@ TEST_F(ProxyWindowTest, OpeningDuringABriefHoldStoresNoModeOverTheStoredOne)
     EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD"))});
     EXPECT_EQ(pref("iProxy"), "3");
 }
+
+// A change the store does not take is told (once for a run of typed keys), and the mode and the
+// switch show what the store holds again.
+TEST_F(ProxyWindowTest, AChangeTheStoreDoesNotTakeIsToldAndTheStoredOneShown)
+{
+    setPref("iProxy", "3");
+    setPref("bProxyAuth", "False");
+    frmProxy* w = frmProxy::instance();
+    w->show();
+    const QStringList before = manualPrefs();
+    const QString notSaved = modLanguages::getCaption(QStringLiteral("MSG_NOTSAVED"));
+    {
+        HeldStore held(modVaultmere::prefsPath);
+        ASSERT_TRUE(held.held());
+        QTest::keyClicks(w->txtServer, "proxy");
+        EXPECT_EQ(seams.messages, QStringList{notSaved});
+
+        seams.messages.clear();
+        QTest::mouseClick(w->chkAuth, Qt::LeftButton);
+        EXPECT_FALSE(w->chkAuth->isChecked());
+        EXPECT_EQ(seams.messages, QStringList{notSaved});
+
+        seams.messages.clear();
+        w->rbProxy(0)->click();
+        EXPECT_TRUE(w->rbProxy(3)->isChecked());
+        EXPECT_TRUE(w->grpManual->isEnabled());
+        EXPECT_EQ(seams.messages, QStringList{notSaved});
+    }
+    EXPECT_EQ(pref("iProxy"), "3");
+    EXPECT_EQ(manualPrefs(), before);
+    // Once the store takes saves again, the next key stores the whole field.
+    QTest::keyClick(w->txtServer, Qt::Key_X);
+    EXPECT_EQ(pref("sProxyServer"), w->txtServer->text());
+}
