@@ -69,14 +69,15 @@ bool matches(const QString& typed, const QString& stored)
 
 bool check(const QString& typed)
 {
-    return check(typed, modVaultmere::getPrefsData(kKey, QString()));
+    const std::optional<QString> stored = modVaultmere::readPrefsData(kKey, QString());
+    return stored && check(typed, *stored);
 }
 
 bool check(const QString& typed, const QString& stored)
 {
     if (!matches(typed, stored))
         return false;
-    if (!stored.isEmpty() && !isHash(stored) && modVaultmere::getPrefsData(kKey, QString()) == stored)
+    if (!stored.isEmpty() && !isHash(stored) && modVaultmere::readPrefsData(kKey, QString()) == stored)
         store(stored);
     return true;
 }
@@ -95,9 +96,10 @@ bool storeHash(const QString& hashed)
     return isHash(hashed) && modVaultmere::savePrefsData(kKey, hashed);
 }
 
-bool isSet()
+std::optional<bool> isSet()
 {
-    return !modVaultmere::getPrefsData(kKey, QString()).isEmpty();
+    const std::optional<QString> stored = modVaultmere::readPrefsData(kKey, QString());
+    return stored ? std::optional<bool>(!stored->isEmpty()) : std::nullopt;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 // replaced by its hash.
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +20,8 @@ bool isHash(const QString& stored);
 // Does typed match stored (a hash, an old clear value, or "" for none)? Letter case is ignored.
 bool matches(const QString& typed, const QString& stored);
 // Checks typed against the stored "txtPassword"; a matching old clear value is replaced by its
-// hash. With nothing stored only the empty text matches.
+// hash. With nothing stored only the empty text matches; a store that cannot be read matches
+// nothing.
 bool check(const QString& typed);
 // Checks typed against a value read earlier (the stay's copy). A matching old clear value is
 // replaced by its hash only while the store still holds that very value.
@@ -27,8 +30,8 @@ bool check(const QString& typed, const QString& stored);
 bool store(const QString& clear);
 // Stores a hash made by hash() earlier; anything else is not stored (false).
 bool storeHash(const QString& hashed);
-// Is an exit password stored?
-bool isSet();
+// Is an exit password stored? nullopt when the store could not be read.
+std::optional<bool> isSet();
 
 // Tries at the exit. After three wrong tries in a row each further try waits 2^(n-3) seconds
 // (n wrong in a row, at most five minutes) from the last wrong one, and no check is made while

@@ -126,8 +126,12 @@ void QueryFullscreenEnd()
 
 void ExitWithPassword(const QString& text, QWidget* parent)
 {
-    const QString stored = bKidsMode ? stay.password : modVaultmere::getPrefsData(prefKeys::txtPassword, QString());
-    switch (ExitPassword::attempt(text, stored)) {
+    // Outside a stay a password that could not be read lets nothing through.
+    const std::optional<QString> stored =
+        bKidsMode ? std::optional<QString>(stay.password) : modVaultmere::readPrefsData(prefKeys::txtPassword, QString());
+    if (!stored)
+        return;
+    switch (ExitPassword::attempt(text, *stored)) {
     case ExitPassword::Try::Right:
         FullscreenEnd();
         return;

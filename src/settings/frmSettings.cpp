@@ -536,7 +536,9 @@ void frmSettings::refreshSettings()
     txtTextSize_TextChange();
     markTimeout();
     keepTimeoutBaseline();
-    imgPass->setBackdrop(ExitPassword::isSet() ? v_1_0906() : v_1_0907());
+    // A password the store could not report is shown neither as set nor as absent.
+    const std::optional<bool> passwordSet = ExitPassword::isSet();
+    imgPass->setBackdrop(!passwordSet ? QImage() : *passwordSet ? v_1_0906() : v_1_0907());
 
     // Also when it was selected already: the previews follow the user just loaded.
     if (type >= 0)

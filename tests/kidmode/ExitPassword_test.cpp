@@ -4,6 +4,7 @@
 
 #include "kidmode/ExitPassword.h"
 #include "kidmode/frmPass.h"
+#include "support/StoreTrouble.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,6 +52,16 @@ TEST_F(KidwinExitPassword, NothingStoredAcceptsOnlyTheEmptyText)
     ExitPassword::store(QString());
     EXPECT_EQ(pref(QStringLiteral("txtPassword")), QString());
     EXPECT_TRUE(ExitPassword::check(QString()));
+}
+
+TEST_F(KidwinExitPassword, AStoreThatCannotBeReadMatchesNothing)
+{
+    ExitPassword::store(QStringLiteral("abc"));
+    HeldStore held(modVaultmere::prefsPath);
+    ASSERT_TRUE(held.held());
+    for (const QString& typed : {QString(), QStringLiteral("abc"), QStringLiteral("x")})
+        EXPECT_FALSE(ExitPassword::check(typed)) << typed.toStdString();
+    EXPECT_EQ(ExitPassword::isSet(), std::nullopt);
 }
 
 // Wrong tries at the exit: waits that grow after the third, kept over a restart.

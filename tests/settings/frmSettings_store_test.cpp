@@ -136,7 +136,7 @@ TEST_F(SettingsStore, AChangeTheStoreDoesNotTakeIsToldAndTheWindowShowsWhatIsSto
         EXPECT_EQ(pref(QStringLiteral("DefaultchkPassword")), QStringLiteral("False"));
         EXPECT_EQ(pref(QStringLiteral("DefaultchkTimeout")), QStringLiteral("True"));
         EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|"));
-        EXPECT_FALSE(ExitPassword::isSet());
+        EXPECT_EQ(ExitPassword::isSet(), false);
         disk.reset();
         seams->messages.clear();
     }
@@ -181,10 +181,13 @@ TEST_F(SettingsStore, AWindowOpenedOnAHeldStoreShowsNoDefaultsAsStoredAndStoresN
     setPref(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
     setPref(QStringLiteral("DefaulttxtTimeout"), QStringLiteral("45"));
     setPref(QStringLiteral("Users"), QStringLiteral("Anna|"));
+    ExitPassword::store(QStringLiteral("Lion"));
     ASSERT_TRUE(begin(Trouble::Held));
     open();
     EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD"))});
     EXPECT_FALSE(seams->messages.first().startsWith(QStringLiteral("MSG_")));
+    // A password set is not shown as absent.
+    EXPECT_NE(w->imgPass->backdrop(), v_1_0907());
     held->release();
     // The list of users was not read: a user added now is not stored as the whole list.
     seams->messages.clear();
