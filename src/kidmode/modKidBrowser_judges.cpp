@@ -408,6 +408,7 @@ bool isWebsitePopupAllowed(const QString& url)
 
 void RejectPage()
 {
+    // An unread switch costs a beep at most.
     if (modVaultmere::getPrefsData(prefKeys::chkSound, QStringLiteral("True"))
             .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         platform::beep();

@@ -40,7 +40,7 @@ bool prefIs(QLatin1StringView name, const char* value)
     QString current;
     if (bKidsMode)
         current = name == prefKeys::chkLogGood ? stay.logGood : stay.logBad;
-    else
+    else // outside a stay an unread switch costs at most one line of the parent's own browsing
         current = modVaultmere::getPrefsData(name, QStringLiteral("False"));
     return current.compare(QLatin1String(value), Qt::CaseInsensitive) == 0;
 }
