@@ -63,7 +63,9 @@ inline constexpr int kDefaultFetchSeconds = 30;
 // Brings up the connection settings window after a proxy asked for a password (407); set by
 // start-up, as the window lives on a higher floor.
 inline std::function<void()> showConnectionWindowHook;
-void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
+// The stored proxy settings, read from one state of the store; false when it could not be read
+// (the values are then those of no proxy).
+bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
 // getProxySettings in one value, starting from no proxy, no host and port 0.
 struct ProxySettings {
     bool useProxy = false;
@@ -72,6 +74,8 @@ struct ProxySettings {
     bool useAuth = false;
     QString user;
     QString password;
+    // The store could be read: a window shows and stores nothing else as the stored settings.
+    bool read = true;
 };
 ProxySettings readProxySettings();
 void outputToTextarea(const QString& text, QPlainTextEdit* area);

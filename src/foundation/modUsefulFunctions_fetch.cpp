@@ -187,21 +187,30 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 
 } // namespace
 
-void getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
+bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
 {
-    useAuth = modVaultmere::getPrefsData(prefKeys::bProxyAuth, QStringLiteral("False"))
-                  .compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    user = modVaultmere::getPrefsData(prefKeys::sProxyUser, QString());
+    modVaultmere::PrefsSnapshot read;
+    auto value = [&read](QLatin1StringView key, const QString& def) { return read.value(key, def).value_or(def); };
+    useAuth = value(prefKeys::bProxyAuth, QStringLiteral("False")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    user = value(prefKeys::sProxyUser, QString());
     password = getProxyPassword();
-    const QString mode = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1"));
+    const QString mode = value(prefKeys::iProxy, QStringLiteral("1"));
     if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
         useProxy = false;
     } else if (mode == QLatin1String("3")) {
         useProxy = true;
-        server = modVaultmere::getPrefsData(prefKeys::sProxyServer, QString());
-        port = cInt(modVaultmere::getPrefsData(prefKeys::iProxyPort, QStringLiteral("80")));
-        useAuth = cBool(modVaultmere::getPrefsData(prefKeys::bProxyAuth, QStringLiteral("False")));
+        server = value(prefKeys::sProxyServer, QString());
+        port = cInt(value(prefKeys::iProxyPort, QStringLiteral("80")));
+        useAuth = cBool(value(prefKeys::bProxyAuth, QStringLiteral("False")));
     }
+    if (!read.failed())
+        return true;
+    useProxy = false;
+    useAuth = false;
+    server.clear();
+    port = 0;
+    user.clear();
+    return false;
 }
 
 void outputToTextarea(const QString& text, QPlainTextEdit* area)

@@ -77,7 +77,7 @@ QString getProxyPassword()
 ProxySettings readProxySettings()
 {
     ProxySettings p;
-    getProxySettings(p.useProxy, p.server, p.port, p.useAuth, p.user, p.password);
+    p.read = getProxySettings(p.useProxy, p.server, p.port, p.useAuth, p.user, p.password);
     return p;
 }
 

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QUrl>
 #include <QWebEngineSettings>
@@ -255,15 +256,20 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
         if (savePref(prefKeys::iProxy, QString::number(index))) {
             m_storedMode = index;
         } else if (m_storedMode && *m_storedMode != index) {
-            // The store keeps the mode it had: that one is shown again.
-            m_filling = true;
+            // The store keeps the mode it had: its button is checked again, and the rest of the
+            // window still shows that mode.
+            const QSignalBlocker quiet(rbProxy(*m_storedMode));
             rbProxy(*m_storedMode)->setChecked(true);
-            m_filling = false;
             return;
         }
     }
 
     const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
+    // Fields the store could not give are left as they are, never cleared, filled with defaults
+    // or stored over by the connection test.
+    m_manualUnread = !p.read;
+    if (!p.read && index != 0)
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
 
     const auto caption = [](const char* key) { return modLanguages::getCaption(QString::fromLatin1(key)); };
     const QString sep = QStringLiteral(": ");
@@ -274,7 +280,9 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
         break;
     case 1:
         grpManual->setEnabled(false);
-        if (!p.useProxy) {
+        if (!p.read) {
+            txtStatus->setText(caption("MSG_PROXY03"));
+        } else if (!p.useProxy) {
             txtStatus->setText(caption("MSG_PROXY03") + sep + caption("MSG_PROXY02"));
             txtServer->clear();
             txtPort->clear();
@@ -290,7 +298,8 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
     case 3:
         grpManual->setEnabled(true);
         txtStatus->setText(caption("MSG_PROXY04") + sep + caption("MSG_PROXY01"));
-        fillManualFields(p);
+        if (p.read)
+            fillManualFields(p);
         break;
     default:
         break;
@@ -379,7 +388,7 @@ void frmProxy::txtPass_KeyUp()
 
 void frmProxy::saveProxy()
 {
-    if (!m_rbProxy3->isChecked())
+    if (!m_rbProxy3->isChecked() || m_manualUnread)
         return;
     savePref(prefKeys::sProxyServer, txtServer->text(), true);
     savePref(prefKeys::iProxyPort, txtPort->text(), true);

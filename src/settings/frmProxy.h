@@ -94,6 +94,8 @@ private:
     // is not stored (no mode when none could be read).
     std::optional<int> m_storedMode;
     bool m_storedAuth = false;
+    // The manual settings could not be read when the mode was last shown.
+    bool m_manualUnread = false;
     // The manual fields and the switch as the store reports them.
     void fillManualFields(const modUsefulFunctions::ProxySettings& p);
     // Shows text in the diagnostic area and as the test page.

@@ -2,6 +2,7 @@
 // none does, moved out of the preferences once a keyring answers, and sent to the proxy either way.
 #include "support/LocalHttpServer.h"
 #include "support/SeamRecorder.h"
+#include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
 
 #include "localization/modLanguages.h"
@@ -189,4 +190,19 @@ TEST_F(ProxyPasswordTest, TheProxyGetsTheRightHeaderWithOrWithoutAKeyring)
         EXPECT_EQ(prefsBytes().contains(kSecret), !withKeyring);
         storeProxyPassword("");
     }
+}
+
+// Settings the store could not give are reported as unread, never as the defaults.
+TEST_F(ProxyPasswordTest, ProxySettingsOfAStoreThatCannotBeReadAreUnread)
+{
+    for (const auto& [key, value] : {std::pair{"iProxy", "3"}, {"sProxyServer", "proxy.example"}, {"iProxyPort", "3128"}})
+        ASSERT_TRUE(modVaultmere::savePrefsData(QLatin1String(key), QLatin1String(value)));
+    EXPECT_TRUE(readProxySettings().read);
+    EXPECT_EQ(readProxySettings().server, "proxy.example");
+    HeldStore held(modVaultmere::prefsPath);
+    ASSERT_TRUE(held.held());
+    const ProxySettings p = readProxySettings();
+    EXPECT_FALSE(p.read);
+    EXPECT_FALSE(p.useProxy);
+    EXPECT_TRUE(p.server.isEmpty());
 }
