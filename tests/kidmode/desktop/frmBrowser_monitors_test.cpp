@@ -1,7 +1,10 @@
-// A stay in Kid Mode on a desktop of two monitors side by side (tests/support/run_under_wm.sh
-// --two-monitors): the Kid Mode window fills the first, and the second is covered in the home
-// page's colour for as long as the stay lasts, so that no click there reaches the desktop.
+// A stay in Kid Mode on a desktop of two monitors (tests/support/run_under_wm.sh --two-monitors,
+// side by side; --overlapping-monitors, the second overlapping the first): the Kid Mode window
+// fills the first, and what of the second it leaves free is covered in the home page's colour for
+// as long as the stay lasts, so that no click there reaches the desktop.
 #include "kidwin_DesktopFixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -27,13 +30,25 @@ QColor pixelAt(QPoint p)
 
 } // namespace
 
-class KidwinTwoMonitors : public KidwinDesktop {
+// The home page (and so the covers) in kHomeColour.
+class KidwinHomeColour : public KidwinDesktop {
+protected:
+    static void useHomeColour()
+    {
+        setPref(QStringLiteral("Defaultbgtype"), QStringLiteral("1"));
+        setPref(QStringLiteral("Defaultr"), QString::number(kHomeColour.red()));
+        setPref(QStringLiteral("Defaultg"), QString::number(kHomeColour.green()));
+        setPref(QStringLiteral("Defaultb"), QString::number(kHomeColour.blue()));
+    }
+};
+
+class KidwinTwoMonitors : public KidwinHomeColour {
 protected:
     QRect second;
 
     void SetUp() override
     {
-        KidwinDesktop::SetUp();
+        KidwinHomeColour::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         const QList<QRect> all = monitors();
@@ -41,10 +56,7 @@ protected:
             GTEST_SKIP() << "needs two monitors: run through tests/support/run_under_wm.sh --two-monitors";
         second = all.at(1);
         ASSERT_FALSE(second.intersects(screen));
-        setPref(QStringLiteral("Defaultbgtype"), QStringLiteral("1"));
-        setPref(QStringLiteral("Defaultr"), QString::number(kHomeColour.red()));
-        setPref(QStringLiteral("Defaultg"), QString::number(kHomeColour.green()));
-        setPref(QStringLiteral("Defaultb"), QString::number(kHomeColour.blue()));
+        useHomeColour();
     }
 };
 
@@ -106,4 +118,64 @@ TEST_F(KidwinTwoMonitors, KioskHoldsTheDesktopFromTheOtherMonitor)
         EXPECT_TRUE(ownWindows().contains(topWindowAt(middle)));
         EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother));
     }
+}
+
+class KidwinOverlappingMonitors : public KidwinHomeColour {
+protected:
+    void SetUp() override
+    {
+        KidwinHomeColour::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QList<QRect> all = monitors();
+        if (all.size() != 2 || !all.at(1).intersects(all.at(0)) || all.at(0).contains(all.at(1)))
+            GTEST_SKIP() << "needs two overlapping monitors: run through tests/support/run_under_wm.sh --overlapping-monitors";
+        useHomeColour();
+    }
+};
+
+// The other monitor shares a part with the Kid Mode window's: the rest of it is covered, and the
+// shared part still shows the Kid Mode window and takes its clicks.
+TEST_F(KidwinOverlappingMonitors, ThePartBesideTheKidModeWindowIsCovered)
+{
+    int kidClicks = 0;
+    struct Clicks : QObject {
+        std::function<void(QObject*)> seen;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress)
+                seen(o);
+            return false;
+        }
+    } clicks;
+    clicks.seen = [&](QObject* o) {
+        if (kid && o->isWidgetType() && static_cast<QWidget*>(o)->window() == kid)
+            ++kidClicks;
+    };
+    qApp->installEventFilter(&clicks);
+    for (const bool kiosk : {true, false}) {
+        SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
+        enter(kiosk);
+        // The manager makes the window full screen on either monitor.
+        const QList<QRect> all = monitors();
+        ASSERT_TRUE(kidwinWaitFor([&] { return all.contains(xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect); }));
+        screen = xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect;
+        const QRect other = all.at(all.at(0) == screen ? 1 : 0);
+        const int y = other.center().y();
+        const QPoint beside = other.left() < screen.left() ? QPoint(other.left() + 100, y) : QPoint(other.right() - 100, y);
+        const QPoint shared = other.intersected(screen).center() + QPoint(0, 100);
+        EXPECT_EQ(settledFault(kiosk), QString());
+        EXPECT_TRUE(kidwinWaitFor([&] { return ownWindows().contains(topWindowAt(beside)) && pixelAt(beside) == kHomeColour; }))
+            << "on top there: " << qPrintable(hexId(topWindowAt(beside))) << ", " << qPrintable(pixelAt(beside).name());
+        const int before = kidClicks;
+        ask(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(shared.x()), QString::number(shared.y()),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+        EXPECT_TRUE(kidwinWaitFor([&] { return kidClicks > before; })) << "the Kid Mode window took no click in the shared part";
+        EXPECT_EQ(settledFault(kiosk), QString());
+        screenshot(kiosk ? QStringLiteral("-overlap-kiosk") : QStringLiteral("-overlap-plain"));
+        modKidBrowser::FullscreenEnd();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(kidwinWaitFor([&] { return !frmBrowser::existing() && pixelAt(beside) != kHomeColour; }));
+    }
+    qApp->removeEventFilter(&clicks);
 }
