@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xinerama.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -316,9 +317,6 @@ QList<QRect> Desktops::monitors()
     if (!reply)
         return fromToolkit;
     const int n = xcb_xinerama_query_screens_screen_info_length(reply.get());
-    // The toolkit's own screens where it sees them all (its coordinates, scaled or not).
-    if (n <= fromToolkit.size())
-        return fromToolkit;
     const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(reply.get());
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     QList<QRect> out;
@@ -326,6 +324,11 @@ QList<QRect> Desktops::monitors()
         const QRect r(info[i].x_org, info[i].y_org, info[i].width, info[i].height);
         out << QRect((QPointF(r.topLeft()) / ratio).toPoint(), (QSizeF(r.size()) / ratio).toSize());
     }
+    // The toolkit's own screens where they are the same monitors (its coordinates, scaled or not);
+    // it hears of a change of monitors late, and misses one quickly undone.
+    if (fromToolkit.size() == out.size()
+        && std::all_of(out.cbegin(), out.cend(), [&](const QRect& r) { return fromToolkit.contains(r); }))
+        return fromToolkit;
     return out;
 }
 

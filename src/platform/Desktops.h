@@ -43,7 +43,7 @@ public:
     static std::optional<quint32> count();
     // Asks the manager to show that desktop.
     static void requestCurrent(quint32 desktop);
-    // The monitors' areas on the desktop, the first monitor first: as the X server joins them
+    // The monitors' areas on the desktop, the first monitor first: as the X server has them now
     // (Xinerama, also where the toolkit sees one screen over all of them), else the toolkit's
     // screens.
     static QList<QRect> monitors();

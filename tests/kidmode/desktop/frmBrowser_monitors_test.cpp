@@ -4,6 +4,7 @@
 // as long as the stay lasts, so that no click there reaches the desktop.
 #include "kidwin_DesktopFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -134,9 +135,19 @@ protected:
     }
 };
 
-// The other monitor shares a part with the Kid Mode window's: the rest of it is covered, and the
-// shared part still shows the Kid Mode window and takes its clicks.
-TEST_F(KidwinOverlappingMonitors, ThePartBesideTheKidModeWindowIsCovered)
+// Moves the second monitor (named M1 by run_under_wm.sh) to start at x, as a display setting
+// changed during the stay would.
+void moveSecondMonitor(int x)
+{
+    ask(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("M1")});
+    ask(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("M1"),
+                                   QStringLiteral("1280/0x800/0+%1+0").arg(x), QStringLiteral("none")});
+}
+
+// Wherever the other monitor shares a part with the Kid Mode window's, the rest of it is covered
+// and the shared part still shows the Kid Mode window and takes its clicks; a mirror of the Kid
+// Mode window's monitor is not covered at all. Also after the monitors changed during the stay.
+TEST_F(KidwinOverlappingMonitors, WhatTheKidModeWindowLeavesFreeIsCovered)
 {
     int kidClicks = 0;
     struct Clicks : QObject {
@@ -153,29 +164,50 @@ TEST_F(KidwinOverlappingMonitors, ThePartBesideTheKidModeWindowIsCovered)
             ++kidClicks;
     };
     qApp->installEventFilter(&clicks);
+    // The second monitor's left edge, the first as the display starts.
+    const int layouts[] = {640, 320, 0, 640};
     for (const bool kiosk : {true, false}) {
         SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
         enter(kiosk);
-        // The manager makes the window full screen on either monitor.
-        const QList<QRect> all = monitors();
-        ASSERT_TRUE(kidwinWaitFor([&] { return all.contains(xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect); }));
-        screen = xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect;
-        const QRect other = all.at(all.at(0) == screen ? 1 : 0);
-        const int y = other.center().y();
-        const QPoint beside = other.left() < screen.left() ? QPoint(other.left() + 100, y) : QPoint(other.right() - 100, y);
-        const QPoint shared = other.intersected(screen).center() + QPoint(0, 100);
-        EXPECT_EQ(settledFault(kiosk), QString());
-        EXPECT_TRUE(kidwinWaitFor([&] { return ownWindows().contains(topWindowAt(beside)) && pixelAt(beside) == kHomeColour; }))
-            << "on top there: " << qPrintable(hexId(topWindowAt(beside))) << ", " << qPrintable(pixelAt(beside).name());
-        const int before = kidClicks;
-        ask(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(shared.x()), QString::number(shared.y()),
-                                        QStringLiteral("click"), QStringLiteral("1")});
-        EXPECT_TRUE(kidwinWaitFor([&] { return kidClicks > before; })) << "the Kid Mode window took no click in the shared part";
-        EXPECT_EQ(settledFault(kiosk), QString());
+        QList<QPoint> free;
+        for (const int x : layouts) {
+            SCOPED_TRACE(x);
+            if (monitors().at(1).left() != x)
+                moveSecondMonitor(x);
+            const QList<QRect> all = monitors();
+            ASSERT_EQ(all.at(1).left(), x);
+            // The manager makes the window full screen on either monitor.
+            ASSERT_TRUE(kidwinWaitFor([&] { return all.contains(xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect); }));
+            screen = xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect;
+            EXPECT_EQ(settledFault(kiosk), QString());
+            free.clear();
+            QPoint shared = screen.center();
+            for (const QRect& m : all) {
+                if (screen.contains(m))
+                    continue;
+                const int y = m.center().y();
+                free << (m.left() < screen.left() ? QPoint(m.left() + 50, y) : QPoint(m.right() - 50, y));
+                shared = m.intersected(screen).center() + QPoint(0, 100);
+            }
+            EXPECT_EQ(free.isEmpty(), x == 0);
+            for (const QPoint p : std::as_const(free)) {
+                EXPECT_TRUE(kidwinWaitFor([&] { return ownWindows().contains(topWindowAt(p)) && pixelAt(p) == kHomeColour; }))
+                    << "at " << p.x() << ": " << qPrintable(hexId(topWindowAt(p))) << ", " << qPrintable(pixelAt(p).name());
+            }
+            const int before = kidClicks;
+            ask(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(shared.x()), QString::number(shared.y()),
+                                            QStringLiteral("click"), QStringLiteral("1")});
+            EXPECT_TRUE(kidwinWaitFor([&] { return kidClicks > before; }))
+                << "the Kid Mode window took no click at " << shared.x() << "," << shared.y();
+            EXPECT_EQ(settledFault(kiosk), QString());
+        }
         screenshot(kiosk ? QStringLiteral("-overlap-kiosk") : QStringLiteral("-overlap-plain"));
         modKidBrowser::FullscreenEnd();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(kidwinWaitFor([&] { return !frmBrowser::existing() && pixelAt(beside) != kHomeColour; }));
+        EXPECT_TRUE(kidwinWaitFor([&] {
+            return !frmBrowser::existing()
+                && std::none_of(free.cbegin(), free.cend(), [](QPoint p) { return pixelAt(p) == kHomeColour; });
+        }));
     }
     qApp->removeEventFilter(&clicks);
 }
