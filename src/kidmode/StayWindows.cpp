@@ -176,6 +176,8 @@ void check()
     if (!holding())
         return;
     refreshCovers();
+    if (!platform::Desktops::available())
+        return;
     const bool bare = platform::Desktops::showingDesktop();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !isOrdinaryWindow(w) || !belongsToStay(w) || !w->windowHandle())

@@ -129,7 +129,7 @@ public:
         if ((window->windowState() & ~Qt::WindowActive) != Qt::WindowFullScreen)
             restoreSoon();
         // The locked window and every window of the program shown with it (its pop-ups and boxes).
-        for (QWidget* w : QApplication::topLevelWidgets()) {
+        for (QWidget* w : Desktops::available() ? QApplication::topLevelWidgets() : QWidgetList()) {
             QWindow* handle = w->windowHandle();
             const Qt::WindowType type = w->windowType();
             if (!handle || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop
