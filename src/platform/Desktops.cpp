@@ -154,9 +154,6 @@ struct Desktops::Listener : public QAbstractNativeEventFilter {
                     later([](Desktops* d) { emit d->showingDesktopChanged(); });
                 return false;
             }
-            const WId w = p->window;
-            if (p->atom == windowAtom)
-                later([w](Desktops* d) { emit d->windowDesktopChanged(w); });
             if (p->atom == windowAtom || p->atom == stateAtom || p->atom == wmStateAtom)
                 changed = p->window;
             break;

@@ -1,8 +1,9 @@
 #pragma once
 // The window manager's desktops on X11 (EWMH): keeping a window on every desktop, reading the
-// current desktop and asking the manager for another, and hearing when the current desktop or
-// the desktop of one of the program's windows changes. Where there is no X display (Wayland,
-// the offscreen platform) the calls do nothing and nothing is heard.
+// current desktop and asking the manager for another, whether a window is on screen and whether
+// the desktop is shown bare, and hearing when any of that changes for the program's windows.
+// Where there is no X display (Wayland, the offscreen platform) the calls do nothing and nothing
+// is heard.
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -52,8 +53,6 @@ public:
 
 signals:
     void currentChanged();
-    // The manager moved one of the program's windows to another desktop (or to every desktop).
-    void windowDesktopChanged(WId window);
     // What the X server or the manager says of one of the program's windows changed: mapped or
     // unmapped, moved or resized, its state or its desktop.
     void windowChanged(WId window);
