@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -31,13 +32,16 @@ bool isOrdinaryWindow(const QWidget* w)
 // Covers one monitor for the stay: full screen there, above other programs, on every desktop,
 // taking the clicks and the wheel (the desktop's own menu and desktop switch) and never the focus,
 // so the keyboard stays with the Kid Mode window.
+// Where the monitor shares a part with the Kid Mode window's, that part is cut out of the cover:
+// the Kid Mode window shows there and takes the clicks.
 class Cover : public QWidget {
 public:
     const QRect area;
+    const QRect hole;
 
-    explicit Cover(const QRect& monitor)
+    Cover(const QRect& monitor, const QRect& kidArea)
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-          area(monitor)
+          area(monitor), hole(monitor.intersected(kidArea))
     {
         setObjectName(QStringLiteral("StayCover"));
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -45,14 +49,27 @@ public:
         p.setColor(QPalette::Window, modKidBrowser::cColor);
         setPalette(p);
         setAutoFillBackground(true);
-        setGeometry(area);
+        if (!hole.isEmpty())
+            setMask(QRegion(QRect(QPoint(0, 0), area.size())).subtracted(QRegion(hole.translated(-area.topLeft()))));
     }
 
-    // The manager makes a window full screen on the monitor it stands on. Not showFullScreen(),
-    // which also asks for the focus.
+    // The manager makes a window full screen on the monitor it stands on, and where monitors
+    // overlap that is the one the window's middle is on: the cover stands first on the part of its
+    // monitor it shows. Not showFullScreen(), which also asks for the focus.
     void showOnArea()
     {
-        setGeometry(area);
+        QRect start = area;
+        if (!hole.isEmpty()) {
+            const QRegion free = QRegion(area).subtracted(QRegion(hole));
+            qint64 most = 0;
+            for (const QRect& r : free) {
+                if (qint64(r.width()) * r.height() > most) {
+                    most = qint64(r.width()) * r.height();
+                    start = r;
+                }
+            }
+        }
+        setGeometry(start);
         setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
         show();
     }
@@ -85,27 +102,45 @@ void putOnAllDesktops(QWidget* w)
         platform::Desktops::putOnAll(w->windowHandle());
 }
 
-// Every monitor but the Kid Mode window's has a cover; a monitor showing a part of the Kid Mode
-// window's (a mirror) has none, or it would hide the Kid Mode window.
+// The monitor the Kid Mode window is full screen on: the one it fills, else the one holding most
+// of it, else the first.
+QRect kidMonitor(const QList<QRect>& monitors)
+{
+    const frmBrowser* kid = frmBrowser::existing();
+    QRect best = monitors.isEmpty() ? QRect() : monitors.first();
+    if (!kid)
+        return best;
+    const QRect g = kid->geometry();
+    qint64 most = 0;
+    for (const QRect& m : monitors) {
+        if (m == g)
+            return m;
+        const QRect part = m.intersected(g);
+        const qint64 size = qint64(part.width()) * part.height();
+        if (!part.isEmpty() && size > most) {
+            most = size;
+            best = m;
+        }
+    }
+    return best;
+}
+
+// Every monitor that the Kid Mode window's does not wholly hold has a cover over what the Kid Mode
+// window leaves free of it; a mirror of the Kid Mode window's monitor has none.
 void refreshCovers()
 {
     if (!holding())
         return;
     const QList<QRect> monitors = platform::Desktops::monitors();
-    const frmBrowser* kid = frmBrowser::existing();
-    QRect kidArea = monitors.isEmpty() ? QRect() : monitors.first();
-    for (const QRect& m : monitors) {
-        if (kid && m.contains(kid->geometry().center()))
-            kidArea = m;
-    }
+    const QRect kidArea = kidMonitor(monitors);
     QList<QRect> wanted;
     for (const QRect& m : monitors) {
-        if (!m.intersects(kidArea) && !wanted.contains(m))
+        if (!kidArea.contains(m) && !wanted.contains(m))
             wanted << m;
     }
     QList<QPointer<Cover>>& list = coverList();
     for (auto it = list.begin(); it != list.end();) {
-        if (!*it || !wanted.contains((*it)->area)) {
+        if (!*it || !wanted.contains((*it)->area) || (*it)->hole != (*it)->area.intersected(kidArea)) {
             delete it->data();
             it = list.erase(it);
         } else {
@@ -114,7 +149,7 @@ void refreshCovers()
         }
     }
     for (const QRect& m : std::as_const(wanted)) {
-        auto* c = new Cover(m);
+        auto* c = new Cover(m, kidArea);
         list << c;
         c->showOnArea();
     }
@@ -132,6 +167,40 @@ void refreshCoversSoon()
     });
 }
 
+// The stay as a state: the covers cover, and every window of the stay on screen is on every
+// desktop and, unless minimised or the desktop is shown, really on screen (a window the manager
+// keeps on one desktop is unmapped on the others). Looked at after every change the X server
+// reports of the program's windows, and a few times a second besides (a change nobody reports).
+void check()
+{
+    if (!holding())
+        return;
+    refreshCovers();
+    if (!platform::Desktops::available())
+        return;
+    const bool bare = platform::Desktops::showingDesktop();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !isOrdinaryWindow(w) || !belongsToStay(w) || !w->windowHandle())
+            continue;
+        const WId id = w->windowHandle()->winId();
+        const bool everywhere = platform::Desktops::ofWindow(id).value_or(platform::Desktops::kAll) == platform::Desktops::kAll;
+        if (!everywhere || (!bare && !platform::Desktops::isViewable(id) && !platform::Desktops::isMinimized(id)))
+            putOnAllDesktops(w);
+    }
+}
+
+void checkSoon()
+{
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, qApp, [] {
+        pending = false;
+        check();
+    });
+}
+
 void removeCovers()
 {
     for (const QPointer<Cover>& c : std::as_const(coverList()))
@@ -141,7 +210,14 @@ void removeCovers()
 
 class ShowFilter : public QObject {
 public:
-    using QObject::QObject;
+    QTimer backstop;
+
+    explicit ShowFilter(QObject* parent) : QObject(parent)
+    {
+        backstop.setInterval(250);
+        connect(&backstop, &QTimer::timeout, this, check);
+        backstop.start();
+    }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override
@@ -196,17 +272,10 @@ void hold()
         ShowFilter* f = new ShowFilter(qApp);
         filter() = f;
         qApp->installEventFilter(f);
-        // The manager moved a window of the stay to one desktop (its "send to desktop" binding):
-        // it goes back on every desktop.
-        if (platform::Desktops* d = platform::Desktops::instance()) {
-            QObject::connect(d, &platform::Desktops::windowDesktopChanged, f, [](WId id) {
-                for (QWidget* w : QApplication::topLevelWidgets()) {
-                    if (w->isVisible() && w->windowHandle() && w->windowHandle()->winId() == id && belongsToStay(w)
-                        && platform::Desktops::ofWindow(id).value_or(platform::Desktops::kAll) != platform::Desktops::kAll)
-                        putOnAllDesktops(w);
-                }
-            });
-        }
+        // The manager moved a window of the stay to one desktop (its "send to desktop" binding),
+        // or took it off screen: it goes back.
+        if (platform::Desktops* d = platform::Desktops::instance())
+            QObject::connect(d, &platform::Desktops::windowChanged, f, checkSoon);
         // Monitors come and go; the Kid Mode window may move to another one.
         QObject::connect(qApp, &QGuiApplication::screenAdded, f, refreshCoversSoon);
         QObject::connect(qApp, &QGuiApplication::screenRemoved, f, refreshCoversSoon);

@@ -3,9 +3,10 @@
 // window but the Kid Mode window, and until the stay ends any other window that is shown is
 // hidden again at once. The Kid Mode window's own pop-ups and boxes, and the exit-password
 // window, belong to the stay and show as usual.
-// The stay also holds the whole desktop: its windows are on every desktop of the window manager,
-// and each monitor but the Kid Mode window's is covered by a plain window in the home page's
-// colour that takes every click there (monitors added during the stay too) until the stay ends.
+// The stay also holds the whole desktop: its windows are on every desktop of the window manager
+// (and brought back when sent to one), and what the Kid Mode window leaves free of each monitor is
+// covered by a plain window in the home page's colour that takes every click there (monitors
+// added, moved or removed during the stay too) until the stay ends.
 class QWidget;
 
 namespace StayWindows {

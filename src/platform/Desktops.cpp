@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xinerama.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -73,11 +74,36 @@ void tellManager(xcb_connection_t* c, xcb_window_t w, const char* type, std::ini
                    reinterpret_cast<const char*>(&ev));
 }
 
-bool isMapped(xcb_connection_t* c, xcb_window_t w)
+bool isViewableNow(xcb_connection_t* c, xcb_window_t w)
 {
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
-    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The window's ICCCM state as the manager set it: 0 withdrawn (or not taken on), 1 normal, 3 iconic.
+quint32 wmState(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_atom_t a = atom(c, "WM_STATE");
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, a, a, 0, 1), nullptr), &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+}
+
+QList<xcb_atom_t> atoms(xcb_connection_t* c, xcb_window_t w, const char* property)
+{
+    QList<xcb_atom_t> out;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, property), XCB_ATOM_ATOM, 0, 1024), nullptr),
+        &std::free);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+            out << data[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -87,23 +113,57 @@ struct Desktops::Listener : public QAbstractNativeEventFilter {
     Desktops* owner = nullptr;
     xcb_atom_t currentAtom = XCB_ATOM_NONE;
     xcb_atom_t windowAtom = XCB_ATOM_NONE;
+    xcb_atom_t showingAtom = XCB_ATOM_NONE;
+    xcb_atom_t stateAtom = XCB_ATOM_NONE;
+    xcb_atom_t wmStateAtom = XCB_ATOM_NONE;
     xcb_window_t root = XCB_NONE;
+
+    // Heard after the event's turn: the handlers ask the server again.
+    template <typename Emit>
+    void later(Emit emitIt)
+    {
+        QPointer<Desktops> o = owner;
+        QMetaObject::invokeMethod(o, [o, emitIt] { if (o) emitIt(o.data()); }, Qt::QueuedConnection);
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t" || !owner)
             return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-        if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
-        // Heard after the event's turn: the handlers ask the server again.
-        QPointer<Desktops> o = owner;
-        if (p->window == root && p->atom == currentAtom) {
-            QMetaObject::invokeMethod(o, [o] { if (o) emit o->currentChanged(); }, Qt::QueuedConnection);
-        } else if (p->window != root && p->atom == windowAtom) {
-            const WId w = p->window;
-            QMetaObject::invokeMethod(o, [o, w] { if (o) emit o->windowDesktopChanged(w); }, Qt::QueuedConnection);
+        xcb_window_t changed = XCB_NONE;
+        switch (ev->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            changed = static_cast<const xcb_map_notify_event_t*>(message)->window;
+            break;
+        case XCB_UNMAP_NOTIFY: {
+            changed = static_cast<const xcb_unmap_notify_event_t*>(message)->window;
+            const WId w = changed;
+            later([w](Desktops* d) { emit d->windowUnmapped(w); });
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            changed = static_cast<const xcb_configure_notify_event_t*>(message)->window;
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = static_cast<const xcb_property_notify_event_t*>(message);
+            if (p->window == root) {
+                if (p->atom == currentAtom)
+                    later([](Desktops* d) { emit d->currentChanged(); });
+                else if (p->atom == showingAtom)
+                    later([](Desktops* d) { emit d->showingDesktopChanged(); });
+                return false;
+            }
+            if (p->atom == windowAtom || p->atom == stateAtom || p->atom == wmStateAtom)
+                changed = p->window;
+            break;
+        }
+        default:
+            break;
+        }
+        if (changed != XCB_NONE && changed != root) {
+            const WId w = changed;
+            later([w](Desktops* d) { emit d->windowChanged(w); });
         }
         return false;
     }
@@ -137,6 +197,9 @@ Desktops* Desktops::instance()
     listener.root = rootWindow(c);
     listener.currentAtom = atom(c, "_NET_CURRENT_DESKTOP");
     listener.windowAtom = atom(c, "_NET_WM_DESKTOP");
+    listener.showingAtom = atom(c, "_NET_SHOWING_DESKTOP");
+    listener.stateAtom = atom(c, "_NET_WM_STATE");
+    listener.wmStateAtom = atom(c, "WM_STATE");
     // The root window's property changes reach this connection (Qt asks for them too; keep its mask).
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attrs(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, listener.root), nullptr), &std::free);
@@ -154,26 +217,50 @@ void Desktops::putOnAll(QWindow* window)
         return;
     const auto w = xcb_window_t(window->winId());
     const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
-    if (!isMapped(c, w)) {
-        // Read with the window when it is mapped; the toolkit adds its own states to these.
+    // Whether the manager has taken the window on, not whether it is mapped: it unmaps a window of
+    // its own on another desktop, and reads no property of it again until it is withdrawn.
+    if (wmState(c, w) == 0) {
+        // Read with the window when the manager takes it on; the toolkit adds its own states to these.
         const quint32 all = kAll;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &all);
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024), nullptr),
-            &std::free);
-        bool has = false;
-        if (reply && reply->format == 32) {
-            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-            for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
-                has = has || atoms[i] == sticky;
-        }
-        if (!has)
+        if (!atoms(c, w, "_NET_WM_STATE").contains(sticky))
             xcb_change_property(c, XCB_PROP_MODE_APPEND, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &sticky);
-    } else {
-        // 1: asked by an ordinary application.
-        tellManager(c, w, "_NET_WM_DESKTOP", {kAll, 1});
-        tellManager(c, w, "_NET_WM_STATE", {1 /* add */, sticky, 0, 1});
     }
+    // Also where it looked not taken on: it may be, between the look and the writing, and then the
+    // manager read the properties before they were written.
+    // 1: asked by an ordinary application.
+    tellManager(c, w, "_NET_WM_DESKTOP", {kAll, 1});
+    tellManager(c, w, "_NET_WM_STATE", {1 /* add */, sticky, 0, 1});
+    xcb_flush(c);
+}
+
+bool Desktops::isViewable(WId window)
+{
+    xcb_connection_t* c = connection();
+    return c && window && isViewableNow(c, xcb_window_t(window));
+}
+
+bool Desktops::isMinimized(WId window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return false;
+    // Not WM_STATE: managers set it iconic for a window on another desktop too.
+    return atoms(c, xcb_window_t(window), "_NET_WM_STATE").contains(atom(c, "_NET_WM_STATE_HIDDEN"));
+}
+
+bool Desktops::showingDesktop()
+{
+    xcb_connection_t* c = connection();
+    return c && cardinal(c, rootWindow(c), "_NET_SHOWING_DESKTOP").value_or(0) != 0;
+}
+
+void Desktops::requestShowingDesktop(bool on)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    tellManager(c, rootWindow(c), "_NET_SHOWING_DESKTOP", {on ? 1u : 0u});
     xcb_flush(c);
 }
 
@@ -227,9 +314,6 @@ QList<QRect> Desktops::monitors()
     if (!reply)
         return fromToolkit;
     const int n = xcb_xinerama_query_screens_screen_info_length(reply.get());
-    // The toolkit's own screens where it sees them all (its coordinates, scaled or not).
-    if (n <= fromToolkit.size())
-        return fromToolkit;
     const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(reply.get());
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     QList<QRect> out;
@@ -237,6 +321,11 @@ QList<QRect> Desktops::monitors()
         const QRect r(info[i].x_org, info[i].y_org, info[i].width, info[i].height);
         out << QRect((QPointF(r.topLeft()) / ratio).toPoint(), (QSizeF(r.size()) / ratio).toSize());
     }
+    // The toolkit's own screens where they are the same monitors (its coordinates, scaled or not);
+    // it hears of a change of monitors late, and misses one quickly undone.
+    if (fromToolkit.size() == out.size()
+        && std::all_of(out.cbegin(), out.cend(), [&](const QRect& r) { return fromToolkit.contains(r); }))
+        return fromToolkit;
     return out;
 }
 

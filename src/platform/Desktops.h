@@ -1,8 +1,9 @@
 #pragma once
 // The window manager's desktops on X11 (EWMH): keeping a window on every desktop, reading the
-// current desktop and asking the manager for another, and hearing when the current desktop or
-// the desktop of one of the program's windows changes. Where there is no X display (Wayland,
-// the offscreen platform) the calls do nothing and nothing is heard.
+// current desktop and asking the manager for another, whether a window is on screen and whether
+// the desktop is shown bare, and hearing when any of that changes for the program's windows.
+// Where there is no X display (Wayland, the offscreen platform) the calls do nothing and nothing
+// is heard.
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -24,9 +25,18 @@ public:
     ~Desktops() override;
     static bool available();
 
-    // Puts the window on every desktop: read by the manager when the window is mapped, asked of
-    // it when the window is on screen already. Does nothing to a window not yet created.
+    // Puts the window on every desktop: read by the manager when it takes the window on, asked of
+    // it once it has (also while the window is off screen on another desktop). Does nothing to a
+    // window not yet created.
     static void putOnAll(QWindow* window);
+    // Whether the window is on screen: mapped, and not hidden by the manager (minimised, on
+    // another desktop, the desktop shown).
+    static bool isViewable(WId window);
+    // Whether the manager keeps the window minimised.
+    static bool isMinimized(WId window);
+    // Whether the manager shows the desktop with every window hidden, and asking it to stop.
+    static bool showingDesktop();
+    static void requestShowingDesktop(bool on);
     // The desktop the window is on as the manager says; nothing when it says nothing.
     static std::optional<quint32> ofWindow(WId window);
     // The desktop shown now, and how many there are.
@@ -34,7 +44,7 @@ public:
     static std::optional<quint32> count();
     // Asks the manager to show that desktop.
     static void requestCurrent(quint32 desktop);
-    // The monitors' areas on the desktop, the first monitor first: as the X server joins them
+    // The monitors' areas on the desktop, the first monitor first: as the X server has them now
     // (Xinerama, also where the toolkit sees one screen over all of them), else the toolkit's
     // screens.
     static QList<QRect> monitors();
@@ -43,8 +53,13 @@ public:
 
 signals:
     void currentChanged();
-    // The manager moved one of the program's windows to another desktop (or to every desktop).
-    void windowDesktopChanged(WId window);
+    // What the X server or the manager says of one of the program's windows changed: mapped or
+    // unmapped, moved or resized, its state or its desktop.
+    void windowChanged(WId window);
+    // One of the program's windows was unmapped (X drops a keyboard grab on it).
+    void windowUnmapped(WId window);
+    // The manager began or stopped showing the desktop.
+    void showingDesktopChanged();
 
 private:
     Desktops();

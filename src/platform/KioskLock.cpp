@@ -45,11 +45,13 @@ public:
     bool restoring = false;
     QMetaObject::Connection focusConn;
     QMetaObject::Connection desktopConn;
+    QList<QMetaObject::Connection> windowConns;
     // The desktop shown when the lock began: a change of desktop is undone.
     std::optional<quint32> desktop;
-    // Tries left to take the keyboard back after the manager took the window off screen.
-    int regrabTries = 0;
-    QTimer regrabTimer;
+    // The grab window was unmapped since the grab, which X then dropped.
+    bool grabLost = false;
+    bool checkPending = false;
+    QTimer checkTimer;
     // Windows of the program this lock made stay on top.
     QList<QPointer<QWidget>> raised;
 
@@ -108,26 +110,68 @@ public:
                 Desktops::requestCurrent(*desktop);
         }
         restoreSoon();
-        regrabSoon();
+        grabLost = true;
+        checkSoon();
     }
 
-    // X drops a grab whose window stops being viewable; it is taken again once the window is back.
-    void regrabSoon()
+    // The lock as a state, looked at after every change the X server or the manager reports of
+    // the program's windows or the desktop, and a few times a second besides (a change nobody
+    // reports): the desktop not shown bare, the locked window and the program's windows above it
+    // on screen, the locked one full screen, and the keyboard grabbed. What differs is mended.
+    void check()
     {
+        if (!window)
+            return;
+        if (Desktops::showingDesktop())
+            Desktops::requestShowingDesktop(false);
+        if (const std::optional<quint32> now = Desktops::current(); now && desktop && *now != *desktop)
+            desktopChanged();
+        if ((window->windowState() & ~Qt::WindowActive) != Qt::WindowFullScreen)
+            restoreSoon();
+        // The locked window and every window of the program shown with it (its pop-ups and boxes).
+        for (QWidget* w : Desktops::available() ? QApplication::topLevelWidgets() : QWidgetList()) {
+            QWindow* handle = w->windowHandle();
+            const Qt::WindowType type = w->windowType();
+            if (!handle || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop
+                || Desktops::isViewable(handle->winId()))
+                continue;
+            if (handle == grabbed)
+                grabLost = true;
+            // Not by the toolkit's state: it reads a window on another desktop as minimised.
+            if (Desktops::isMinimized(handle->winId())) {
+                if (w == window)
+                    restoreSoon();
+                else
+                    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            } else {
+                // On another desktop, or not yet taken on by the manager.
+                Desktops::putOnAll(handle);
+            }
+        }
         if (!grabKeyboard)
             return;
-        regrabTries = 40;
-        regrabTimer.start();
+        QWindow* target = grabbed && grabbed->isVisible() ? grabbed.data() : window->windowHandle();
+        // X keeps a grab until its window stops being viewable; taken again once it is back.
+        if (target && (grabLost || target != grabbed) && Desktops::isViewable(target->winId()) && grab(target))
+            grabLost = false;
+    }
+
+    void checkSoon()
+    {
+        if (checkPending)
+            return;
+        checkPending = true;
+        QTimer::singleShot(0, this, [this] {
+            checkPending = false;
+            check();
+        });
     }
 
     LockGuard()
     {
-        regrabTimer.setInterval(50);
-        QObject::connect(&regrabTimer, &QTimer::timeout, this, [this] {
-            QWindow* target = grabbed && grabbed->isVisible() ? grabbed.data() : window ? window->windowHandle() : nullptr;
-            if (grab(target) || --regrabTries <= 0)
-                regrabTimer.stop();
-        });
+        checkTimer.setInterval(250);
+        QObject::connect(&checkTimer, &QTimer::timeout, this, [this] { check(); });
+        checkTimer.start();
     }
 
     // A window of the program shown while the lock holds stays on top as the locked window does,
@@ -149,7 +193,9 @@ public:
         if (grabbed && grabbed != target)
             grabbed->setKeyboardGrabEnabled(false);
         grabbed = target;
-        return target->setKeyboardGrabEnabled(true);
+        const bool ok = target->setKeyboardGrabEnabled(true);
+        grabLost = !ok;
+        return ok;
     }
 
     void ungrab()
@@ -186,6 +232,19 @@ int KioskLock::lock(QWidget* window)
             guard->desktopConn = QObject::connect(d, &Desktops::currentChanged, guard, [] {
                 if (guard)
                     guard->desktopChanged();
+            });
+            guard->windowConns << QObject::connect(d, &Desktops::windowUnmapped, guard, [](WId id) {
+                if (guard && guard->grabbed && guard->grabbed->winId() == id)
+                    guard->grabLost = true;
+            });
+            for (auto signal : {&Desktops::windowChanged, &Desktops::windowUnmapped})
+                guard->windowConns << QObject::connect(d, signal, guard, [] {
+                    if (guard)
+                        guard->checkSoon();
+                });
+            guard->windowConns << QObject::connect(d, &Desktops::showingDesktopChanged, guard, [] {
+                if (guard)
+                    guard->checkSoon();
             });
         }
         guard->focusConn = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, guard, [](QWindow* w) {
@@ -227,6 +286,8 @@ int KioskLock::release()
     g->ungrab();
     QObject::disconnect(g->focusConn);
     QObject::disconnect(g->desktopConn);
+    for (const QMetaObject::Connection& c : std::as_const(g->windowConns))
+        QObject::disconnect(c);
     qApp->removeEventFilter(g);
     for (const QPointer<QWidget>& w : std::as_const(g->raised)) {
         if (w)

@@ -258,3 +258,56 @@ TEST_F(KidwinDesktop, KioskUndoesAChangeOfDesktop)
     }
     pop->close();
 }
+
+// Whatever takes a window of the stay off screen from outside is undone: every window of the
+// stay is back on screen and on every desktop; with the kiosk switch on the locked window is full
+// screen on top with the keyboard held again, and a minimised window or the desktop shown also
+// come back (without it the child may hide them).
+TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
+{
+    struct Way {
+        const char* name;
+        const char* command; // "program arguments", the window's id for %1
+        bool onPopup;        // else on the Kid Mode window
+        bool kioskOnly;
+    };
+    const Way ways[] = {
+        {"Kid Mode window sent to another desktop", "wmctrl -i -r %1 -t 1", false, false},
+        {"pop-up sent to another desktop", "wmctrl -i -r %1 -t 2", true, false},
+        {"the desktop shown", "wmctrl -k on", false, true},
+        {"pop-up minimised", "xdotool windowminimize %1", true, true},
+        {"the window manager restarted", "openbox --restart", false, false},
+    };
+    for (const bool kiosk : {true, false}) {
+        SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
+        enter(kiosk);
+        ASSERT_EQ(settledFault(kiosk), QString());
+        QPointer<frmNewBrowser> pop = new frmNewBrowser(kid);
+        pop->show();
+        ASSERT_TRUE(kidwinWaitFor([&] { return xGeometry({QStringLiteral("-id"), hexId(xId(pop))}).viewable; }));
+        for (const Way& way : ways) {
+            if (way.kioskOnly && !kiosk)
+                continue;
+            SCOPED_TRACE(way.name);
+            const QString c = QLatin1String(way.command);
+            ask(c.section(QLatin1Char(' '), 0, 0), c.section(QLatin1Char(' '), 1), way.onPopup ? xId(pop) : kidId());
+            kidwinSettle();
+            for (QWidget* w : {static_cast<QWidget*>(kid.data()), static_cast<QWidget*>(pop.data())}) {
+                SCOPED_TRACE(qPrintable(w->objectName()));
+                EXPECT_TRUE(kidwinWaitFor([&] {
+                    return xGeometry({QStringLiteral("-id"), hexId(xId(w))}).viewable && windowDesktop(xId(w)) == 0xFFFFFFFFLL;
+                })) << "on desktop " << windowDesktop(xId(w)) << " of " << currentDesktop();
+            }
+            EXPECT_EQ(currentDesktop(), 0);
+            if (kiosk) {
+                EXPECT_EQ(cardinalProperty({QStringLiteral("-root")}, "_NET_SHOWING_DESKTOP"), 0);
+                EXPECT_EQ(settledFault(true), QString());
+                EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
+            }
+        }
+        pop->close();
+        modKidBrowser::FullscreenEnd();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(kidwinWaitFor([] { return !frmBrowser::existing(); }));
+    }
+}

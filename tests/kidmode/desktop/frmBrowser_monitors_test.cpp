@@ -1,7 +1,11 @@
-// A stay in Kid Mode on a desktop of two monitors side by side (tests/support/run_under_wm.sh
-// --two-monitors): the Kid Mode window fills the first, and the second is covered in the home
-// page's colour for as long as the stay lasts, so that no click there reaches the desktop.
+// A stay in Kid Mode on a desktop of two monitors (tests/support/run_under_wm.sh --two-monitors,
+// side by side; --overlapping-monitors, the second overlapping the first): the Kid Mode window
+// fills the first, and what of the second it leaves free is covered in the home page's colour for
+// as long as the stay lasts, so that no click there reaches the desktop.
 #include "kidwin_DesktopFixture.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -27,13 +31,25 @@ QColor pixelAt(QPoint p)
 
 } // namespace
 
-class KidwinTwoMonitors : public KidwinDesktop {
+// The home page (and so the covers) in kHomeColour.
+class KidwinHomeColour : public KidwinDesktop {
+protected:
+    static void useHomeColour()
+    {
+        setPref(QStringLiteral("Defaultbgtype"), QStringLiteral("1"));
+        setPref(QStringLiteral("Defaultr"), QString::number(kHomeColour.red()));
+        setPref(QStringLiteral("Defaultg"), QString::number(kHomeColour.green()));
+        setPref(QStringLiteral("Defaultb"), QString::number(kHomeColour.blue()));
+    }
+};
+
+class KidwinTwoMonitors : public KidwinHomeColour {
 protected:
     QRect second;
 
     void SetUp() override
     {
-        KidwinDesktop::SetUp();
+        KidwinHomeColour::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         const QList<QRect> all = monitors();
@@ -41,10 +57,7 @@ protected:
             GTEST_SKIP() << "needs two monitors: run through tests/support/run_under_wm.sh --two-monitors";
         second = all.at(1);
         ASSERT_FALSE(second.intersects(screen));
-        setPref(QStringLiteral("Defaultbgtype"), QStringLiteral("1"));
-        setPref(QStringLiteral("Defaultr"), QString::number(kHomeColour.red()));
-        setPref(QStringLiteral("Defaultg"), QString::number(kHomeColour.green()));
-        setPref(QStringLiteral("Defaultb"), QString::number(kHomeColour.blue()));
+        useHomeColour();
     }
 };
 
@@ -106,4 +119,95 @@ TEST_F(KidwinTwoMonitors, KioskHoldsTheDesktopFromTheOtherMonitor)
         EXPECT_TRUE(ownWindows().contains(topWindowAt(middle)));
         EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother));
     }
+}
+
+class KidwinOverlappingMonitors : public KidwinHomeColour {
+protected:
+    void SetUp() override
+    {
+        KidwinHomeColour::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QList<QRect> all = monitors();
+        if (all.size() != 2 || !all.at(1).intersects(all.at(0)) || all.at(0).contains(all.at(1)))
+            GTEST_SKIP() << "needs two overlapping monitors: run through tests/support/run_under_wm.sh --overlapping-monitors";
+        useHomeColour();
+    }
+};
+
+// Moves the second monitor (named M1 by run_under_wm.sh) to start at x, as a display setting
+// changed during the stay would.
+void moveSecondMonitor(int x)
+{
+    ask(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("M1")});
+    ask(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("M1"),
+                                   QStringLiteral("1280/0x800/0+%1+0").arg(x), QStringLiteral("none")});
+}
+
+// Wherever the other monitor shares a part with the Kid Mode window's, the rest of it is covered
+// and the shared part still shows the Kid Mode window and takes its clicks; a mirror of the Kid
+// Mode window's monitor is not covered at all. Also after the monitors changed during the stay.
+TEST_F(KidwinOverlappingMonitors, WhatTheKidModeWindowLeavesFreeIsCovered)
+{
+    int kidClicks = 0;
+    struct Clicks : QObject {
+        std::function<void(QObject*)> seen;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress)
+                seen(o);
+            return false;
+        }
+    } clicks;
+    clicks.seen = [&](QObject* o) {
+        if (kid && o->isWidgetType() && static_cast<QWidget*>(o)->window() == kid)
+            ++kidClicks;
+    };
+    qApp->installEventFilter(&clicks);
+    // The second monitor's left edge, the first as the display starts.
+    const int layouts[] = {640, 320, 0, 640};
+    for (const bool kiosk : {true, false}) {
+        SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
+        enter(kiosk);
+        QList<QPoint> free;
+        for (const int x : layouts) {
+            SCOPED_TRACE(x);
+            if (monitors().at(1).left() != x)
+                moveSecondMonitor(x);
+            const QList<QRect> all = monitors();
+            ASSERT_EQ(all.at(1).left(), x);
+            // The manager makes the window full screen on either monitor.
+            ASSERT_TRUE(kidwinWaitFor([&] { return all.contains(xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect); }));
+            screen = xGeometry({QStringLiteral("-id"), hexId(kidId())}).rect;
+            EXPECT_EQ(settledFault(kiosk), QString());
+            free.clear();
+            QPoint shared = screen.center();
+            for (const QRect& m : all) {
+                if (screen.contains(m))
+                    continue;
+                const int y = m.center().y();
+                free << (m.left() < screen.left() ? QPoint(m.left() + 50, y) : QPoint(m.right() - 50, y));
+                shared = m.intersected(screen).center() + QPoint(0, 100);
+            }
+            EXPECT_EQ(free.isEmpty(), x == 0);
+            for (const QPoint p : std::as_const(free)) {
+                EXPECT_TRUE(kidwinWaitFor([&] { return ownWindows().contains(topWindowAt(p)) && pixelAt(p) == kHomeColour; }))
+                    << "at " << p.x() << ": " << qPrintable(hexId(topWindowAt(p))) << ", " << qPrintable(pixelAt(p).name());
+            }
+            const int before = kidClicks;
+            ask(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(shared.x()), QString::number(shared.y()),
+                                            QStringLiteral("click"), QStringLiteral("1")});
+            EXPECT_TRUE(kidwinWaitFor([&] { return kidClicks > before; }))
+                << "the Kid Mode window took no click at " << shared.x() << "," << shared.y();
+            EXPECT_EQ(settledFault(kiosk), QString());
+        }
+        screenshot(kiosk ? QStringLiteral("-overlap-kiosk") : QStringLiteral("-overlap-plain"));
+        modKidBrowser::FullscreenEnd();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(kidwinWaitFor([&] {
+            return !frmBrowser::existing()
+                && std::none_of(free.cbegin(), free.cend(), [](QPoint p) { return pixelAt(p) == kHomeColour; });
+        }));
+    }
+    qApp->removeEventFilter(&clicks);
 }

@@ -142,11 +142,15 @@ inline void ask(const QString& program, const QString& args, qulonglong id)
 // Records how the window's state changed (as the manager told the program) since the last look.
 class StateWatch : public QObject {
 public:
+    // Left full screen, or the screen: a minimised window may be back before the program reads
+    // its state.
     int leftFullScreen = 0;
     int deactivated = 0;
     explicit StateWatch(QWidget* w)
     {
         w->installEventFilter(this);
+        if (QWindow* h = w->windowHandle())
+            h->installEventFilter(this);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
             if (s != Qt::ApplicationActive)
                 ++deactivated;
@@ -154,7 +158,9 @@ public:
     }
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
-        if (ev->type() == QEvent::WindowStateChange) {
+        if (ev->type() == QEvent::Expose && obj->isWindowType() && !static_cast<QWindow*>(obj)->isExposed())
+            ++leftFullScreen;
+        if (ev->type() == QEvent::WindowStateChange && obj->isWidgetType()) {
             const Qt::WindowStates now = static_cast<QWidget*>(obj)->windowState() & ~Qt::WindowActive;
             if (now != Qt::WindowFullScreen)
                 ++leftFullScreen;
