@@ -155,16 +155,22 @@ void refreshCovers()
     }
 }
 
-void refreshCoversSoon()
+// Runs work once after the events at hand, however often it is asked for meanwhile.
+void soon(bool& pending, void (*work)())
 {
-    static bool pending = false;
     if (pending)
         return;
     pending = true;
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(0, qApp, [&pending, work] {
         pending = false;
-        refreshCovers();
+        work();
     });
+}
+
+void refreshCoversSoon()
+{
+    static bool pending = false;
+    soon(pending, refreshCovers);
 }
 
 // The stay as a state: the covers cover, and every window of the stay on screen is on every
@@ -192,13 +198,7 @@ void check()
 void checkSoon()
 {
     static bool pending = false;
-    if (pending)
-        return;
-    pending = true;
-    QTimer::singleShot(0, qApp, [] {
-        pending = false;
-        check();
-    });
+    soon(pending, check);
 }
 
 void removeCovers()
