@@ -276,6 +276,7 @@ TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
         {"pop-up sent to another desktop", "wmctrl -i -r %1 -t 2", true, false},
         {"the desktop shown", "wmctrl -k on", false, true},
         {"pop-up minimised", "xdotool windowminimize %1", true, true},
+        {"Kid Mode window minimised", "xdotool windowminimize %1", false, true},
         {"the window manager restarted", "openbox --restart", false, false},
     };
     for (const bool kiosk : {true, false}) {

@@ -87,6 +87,14 @@ TEST_F(KidwinTwoMonitors, TheOtherMonitorIsCoveredForTheStay)
         EXPECT_EQ(topWindowAt(middle), cover);
         // No menu of the desktop opened under the pointer.
         EXPECT_EQ(pixelAt(middle + QPoint(20, 20)), kHomeColour);
+        // Sent to another desktop by another program, it comes back on every desktop.
+        ask(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), hexId(cover), QStringLiteral("-t"), QStringLiteral("2")});
+        kidwinSettle();
+        EXPECT_TRUE(kidwinWaitFor([&] {
+            return xGeometry({QStringLiteral("-id"), hexId(cover)}).viewable && windowDesktop(cover) == 0xFFFFFFFFLL;
+        })) << "on desktop " << windowDesktop(cover);
+        EXPECT_TRUE(kidwinWaitFor([&] { return pixelAt(middle) == kHomeColour; }));
+        EXPECT_EQ(settledFault(kiosk), QString());
         screenshot(kiosk ? QStringLiteral("-two-kiosk") : QStringLiteral("-two-plain"));
         // The stay ends: the cover goes.
         modKidBrowser::FullscreenEnd();
