@@ -173,10 +173,11 @@ void refreshCoversSoon()
     soon(pending, refreshCovers);
 }
 
-// The stay as a state: the covers cover, and every window of the stay on screen is on every
-// desktop and, unless minimised or the desktop is shown, really on screen (a window the manager
-// keeps on one desktop is unmapped on the others). Looked at after every change the X server
-// reports of the program's windows, and a few times a second besides (a change nobody reports).
+// The stay as a state, with the kiosk switch on or off: the covers cover, the desktop is not
+// shown bare, and every window of the stay on screen is on every desktop and really on screen,
+// not minimised (a window the manager keeps on one desktop is unmapped on the others). Looked at
+// after every change the X server reports of the program's windows, and a few times a second
+// besides (a change nobody reports).
 void check()
 {
     if (!holding())
@@ -184,14 +185,24 @@ void check()
     refreshCovers();
     if (!platform::Desktops::available())
         return;
-    const bool bare = platform::Desktops::showingDesktop();
+    if (platform::Desktops::showingDesktop())
+        platform::Desktops::requestShowingDesktop(false);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !isOrdinaryWindow(w) || !belongsToStay(w) || !w->windowHandle())
             continue;
         const WId id = w->windowHandle()->winId();
         const bool everywhere = platform::Desktops::ofWindow(id).value_or(platform::Desktops::kAll) == platform::Desktops::kAll;
-        if (!everywhere || (!bare && !platform::Desktops::isViewable(id) && !platform::Desktops::isMinimized(id)))
+        // Not by the toolkit's state: it reads a window on another desktop as minimised.
+        if (platform::Desktops::isMinimized(id)) {
+            if (auto* cover = dynamic_cast<Cover*>(w))
+                cover->showOnArea();
+            else if (qobject_cast<frmBrowser*>(w))
+                w->showFullScreen();
+            else
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        } else if (!everywhere || !platform::Desktops::isViewable(id)) {
             putOnAllDesktops(w);
+        }
     }
 }
 
@@ -274,8 +285,10 @@ void hold()
         qApp->installEventFilter(f);
         // The manager moved a window of the stay to one desktop (its "send to desktop" binding),
         // or took it off screen: it goes back.
-        if (platform::Desktops* d = platform::Desktops::instance())
+        if (platform::Desktops* d = platform::Desktops::instance()) {
             QObject::connect(d, &platform::Desktops::windowChanged, f, checkSoon);
+            QObject::connect(d, &platform::Desktops::showingDesktopChanged, f, checkSoon);
+        }
         // Monitors come and go; the Kid Mode window may move to another one.
         QObject::connect(qApp, &QGuiApplication::screenAdded, f, refreshCoversSoon);
         QObject::connect(qApp, &QGuiApplication::screenRemoved, f, refreshCoversSoon);

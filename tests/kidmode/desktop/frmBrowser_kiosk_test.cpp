@@ -269,15 +269,14 @@ TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
         const char* name;
         const char* command; // "program arguments", the window's id for %1
         bool onPopup;        // else on the Kid Mode window
-        bool kioskOnly;
     };
     const Way ways[] = {
-        {"Kid Mode window sent to another desktop", "wmctrl -i -r %1 -t 1", false, false},
-        {"pop-up sent to another desktop", "wmctrl -i -r %1 -t 2", true, false},
-        {"the desktop shown", "wmctrl -k on", false, true},
-        {"pop-up minimised", "xdotool windowminimize %1", true, true},
-        {"Kid Mode window minimised", "xdotool windowminimize %1", false, true},
-        {"the window manager restarted", "openbox --restart", false, false},
+        {"Kid Mode window sent to another desktop", "wmctrl -i -r %1 -t 1", false},
+        {"pop-up sent to another desktop", "wmctrl -i -r %1 -t 2", true},
+        {"the desktop shown", "wmctrl -k on", false},
+        {"pop-up minimised", "xdotool windowminimize %1", true},
+        {"Kid Mode window minimised", "xdotool windowminimize %1", false},
+        {"the window manager restarted", "openbox --restart", false},
     };
     for (const bool kiosk : {true, false}) {
         SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
@@ -287,8 +286,6 @@ TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
         pop->show();
         ASSERT_TRUE(kidwinWaitFor([&] { return xGeometry({QStringLiteral("-id"), hexId(xId(pop))}).viewable; }));
         for (const Way& way : ways) {
-            if (way.kioskOnly && !kiosk)
-                continue;
             SCOPED_TRACE(way.name);
             const QString c = QLatin1String(way.command);
             ask(c.section(QLatin1Char(' '), 0, 0), c.section(QLatin1Char(' '), 1), way.onPopup ? xId(pop) : kidId());
@@ -300,8 +297,8 @@ TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
                 })) << "on desktop " << windowDesktop(xId(w)) << " of " << currentDesktop();
             }
             EXPECT_EQ(currentDesktop(), 0);
+            EXPECT_EQ(cardinalProperty({QStringLiteral("-root")}, "_NET_SHOWING_DESKTOP"), 0);
             if (kiosk) {
-                EXPECT_EQ(cardinalProperty({QStringLiteral("-root")}, "_NET_SHOWING_DESKTOP"), 0);
                 EXPECT_EQ(settledFault(true), QString());
                 EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
             }

@@ -95,6 +95,12 @@ TEST_F(KidwinTwoMonitors, TheOtherMonitorIsCoveredForTheStay)
         })) << "on desktop " << windowDesktop(cover);
         EXPECT_TRUE(kidwinWaitFor([&] { return pixelAt(middle) == kHomeColour; }));
         EXPECT_EQ(settledFault(kiosk), QString());
+        // "Show the desktop" is undone: the cover and the Kid Mode window are back.
+        ask(QStringLiteral("wmctrl"), {QStringLiteral("-k"), QStringLiteral("on")});
+        kidwinSettle();
+        EXPECT_TRUE(kidwinWaitFor([&] { return xGeometry({QStringLiteral("-id"), hexId(cover)}).viewable; }));
+        EXPECT_TRUE(kidwinWaitFor([&] { return pixelAt(middle) == kHomeColour; }));
+        EXPECT_EQ(settledFault(kiosk), QString());
         screenshot(kiosk ? QStringLiteral("-two-kiosk") : QStringLiteral("-two-plain"));
         // The stay ends: the cover goes.
         modKidBrowser::FullscreenEnd();
