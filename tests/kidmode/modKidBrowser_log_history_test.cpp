@@ -30,6 +30,15 @@ protected:
             l.removeLast();
         return l;
     }
+    // A stay with both log switches on, its time read from clock.
+    static void beginLoggedStay(qint64& clock)
+    {
+        logClockMs = [&clock] { return clock; };
+        stay.logGood = QStringLiteral("True");
+        stay.logBad = QStringLiteral("True");
+        bKidsMode = true;
+        logStayBegins();
+    }
     // Permission bits of the file at path itself, never of a link's target.
     static mode_t modeOf(const QString& path)
     {
@@ -283,11 +292,7 @@ TEST_F(LogTest, ARefusalFloodCannotPushOutTheLogOfBeforeTheStay)
     const QByteArray oldest = "2026-10-01 10:00:00\tAllowed\thttp://oldest.example.com/\n";
     writeDataFile(QStringLiteral("log.txt.1"), oldest);
     qint64 clock = 5'000'000;
-    logClockMs = [&clock] { return clock; };
-    stay.logGood = QStringLiteral("True");
-    stay.logBad = QStringLiteral("True");
-    bKidsMode = true;
-    logStayBegins();
+    beginLoggedStay(clock);
     writeLog(QStringLiteral("Started browsing"), true, QString(), false, true);
 
     const QString pad(2100, QLatin1Char('q'));
@@ -342,11 +347,7 @@ TEST_F(LogTest, ARefusalFloodCannotPushOutTheLogOfBeforeTheStay)
 TEST_F(LogTest, RefusalsPastTheLimitsAreCountedIntoOneLine)
 {
     qint64 clock = 7'000'000;
-    logClockMs = [&clock] { return clock; };
-    stay.logGood = QStringLiteral("True");
-    stay.logBad = QStringLiteral("True");
-    bKidsMode = true;
-    logStayBegins();
+    beginLoggedStay(clock);
     const QString reason = QStringLiteral("Not in Allowed List");
     auto refuse = [&](const QString& url) { writeLog(url, false, reason, false, false); };
     auto status = [](const char* text) { writeLog(QLatin1String(text), true, QString(), false, true); };
