@@ -72,17 +72,20 @@ public:
         return false;
     }
 
-    // After the event that reported the change: a state set inside its own notification is lost.
-    void restoreSoon()
+    // Runs work once after the events at hand, however often it is asked for meanwhile.
+    void soon(bool& pending, void (LockGuard::*work)())
     {
-        if (restoring)
+        if (pending)
             return;
-        restoring = true;
-        QTimer::singleShot(0, this, [this] {
-            restoring = false;
-            restore();
+        pending = true;
+        QTimer::singleShot(0, this, [this, &pending, work] {
+            pending = false;
+            (this->*work)();
         });
     }
+
+    // After the event that reported the change: a state set inside its own notification is lost.
+    void restoreSoon() { soon(restoring, &LockGuard::restore); }
 
     void restore()
     {
@@ -156,16 +159,7 @@ public:
             grabLost = false;
     }
 
-    void checkSoon()
-    {
-        if (checkPending)
-            return;
-        checkPending = true;
-        QTimer::singleShot(0, this, [this] {
-            checkPending = false;
-            check();
-        });
-    }
+    void checkSoon() { soon(checkPending, &LockGuard::check); }
 
     LockGuard()
     {
