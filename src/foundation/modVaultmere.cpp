@@ -227,7 +227,9 @@ FileState inspectExisting(const QString& path)
     return q.value(0).toInt() > 0 ? FileState::Good : FileState::NoTable;
 }
 
-bool addMissingTable(const QString& path)
+// Runs work in one IMMEDIATE transaction on the store at path, committed when work answers true
+// and rolled back otherwise; false when the file cannot be opened or nothing was committed.
+bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDatabase&)>& work)
 {
     PrefsConnection conn(path);
     if (!conn.isOpen())
@@ -235,22 +237,32 @@ bool addMissingTable(const QString& path)
     QSqlDatabase db = conn.db();
     if (!beginImmediate(db))
         return false;
-    bool ok = false;
-    {
-        QSqlQuery q(db);
-        // Another copy starting at the same time may have made it meanwhile.
-        if (q.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='prefs'")) && q.next()) {
-            const bool present = q.value(0).toInt() > 0;
-            q.finish();
-            ok = present || q.exec(QStringLiteral("CREATE TABLE prefs ( Name TEXT, Value TEXT);"));
-        }
-    }
+    const bool ok = work(db);
     QSqlQuery end(db);
     if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
         end.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
     return true;
+}
+
+// The same on the preference file; false also when it is missing.
+bool inWriteTransaction(const std::function<bool(QSqlDatabase&)>& work)
+{
+    return prefsFileExists() && inWriteTransaction(modVaultmere::prefsPath, work);
+}
+
+bool addMissingTable(const QString& path)
+{
+    return inWriteTransaction(path, [](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        // Another copy starting at the same time may have made it meanwhile.
+        if (!q.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='prefs'")) || !q.next())
+            return false;
+        const bool present = q.value(0).toInt() > 0;
+        q.finish();
+        return present || q.exec(QStringLiteral("CREATE TABLE prefs ( Name TEXT, Value TEXT);"));
+    });
 }
 
 // Renames a damaged store beside itself, with its journal, so that nothing of it is lost and a
@@ -322,27 +334,6 @@ std::optional<QString> userIn(QSqlDatabase& db)
     if (!row.read)
         return std::nullopt;
     return row.found ? row.value : QString(prefKeys::defaultUser);
-}
-
-// Runs work in one IMMEDIATE transaction, committed when work answers true and rolled back
-// otherwise; false when the file is missing or nothing was committed.
-bool inWriteTransaction(const std::function<bool(QSqlDatabase&)>& work)
-{
-    if (!prefsFileExists())
-        return false;
-    PrefsConnection conn(modVaultmere::prefsPath);
-    if (!conn.isOpen())
-        return false;
-    QSqlDatabase db = conn.db();
-    if (!beginImmediate(db))
-        return false;
-    const bool ok = work(db);
-    QSqlQuery end(db);
-    if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
-        end.exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
