@@ -524,6 +524,7 @@ void frmSettings::refreshSettings()
         if (read.failed())
             user.reset();
     }
+    m_shownUser = user;
     setWindowTitle(captionText(user));
     const bool unread = !user;
     // The stored password is never shown: both fields start empty, and an entry still being
@@ -783,9 +784,9 @@ void frmSettings::cmdOK1_Action()
 
 void frmSettings::cmbUser_Change()
 {
+    const QString text = cmbUser->currentText();
     // A size still counting was typed for the user being left: it is stored for that user.
     finishSizeCounts(false);
-    const QString text = cmbUser->currentText();
     const QString user = isDefaultUserName(text) ? QStringLiteral("Default") : text;
     if (!modVaultmere::savePrefsData(prefKeys::currUser, user)) {
         // The window goes on with the user the store holds: every later change is stored
@@ -841,7 +842,57 @@ bool frmSettings::savePref(const QString& key, const QString& value, bool typing
 
 bool frmSettings::saveUserPref(QLatin1StringView key, const QString& value, bool typing)
 {
-    return toldUnlessSaved(modVaultmere::saveUserPrefsData(key, value), typing);
+    return userSaved(m_shownUser ? modVaultmere::saveUserPrefsData(*m_shownUser, key, value)
+                                 : modVaultmere::UserWrite::NotStored,
+                     typing);
+}
+
+bool frmSettings::saveUserPrefs(std::initializer_list<std::pair<QLatin1StringView, QString>> values)
+{
+    return userSaved(m_shownUser ? modVaultmere::saveUserPrefsData(*m_shownUser, values)
+                                 : modVaultmere::UserWrite::NotStored,
+                     false);
+}
+
+bool frmSettings::userSaved(modVaultmere::UserWrite result, bool typing)
+{
+    switch (result) {
+    case modVaultmere::UserWrite::Stored:
+        return toldUnlessSaved(true, typing);
+    case modVaultmere::UserWrite::NotStored:
+        toldUnlessSaved(false, typing);
+        if (!m_shownUser)
+            showCurrentUserAgain();
+        return false;
+    case modVaultmere::UserWrite::OtherUser:
+        break;
+    }
+    showCurrentUserAgain();
+    if (isVisible())
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_USERCHANGED")) + u' '
+                                 + m_shownUser.value_or(QString()),
+                             platform::MsgButtons::Ok, this);
+    return false;
+}
+
+void frmSettings::userChangeRefused()
+{
+    const std::optional<QString> current = modVaultmere::readCurrentUser();
+    userSaved(current && m_shownUser && *current != *m_shownUser ? modVaultmere::UserWrite::OtherUser
+                                                                 : modVaultmere::UserWrite::NotStored,
+              false);
+}
+
+void frmSettings::showCurrentUserAgain()
+{
+    if (m_ending || bLoadingSettings)
+        return;
+    // Sizes still counting were typed for the user shown before: they go with it.
+    timTxtTextSize->stop();
+    timTxtThumbSize->stop();
+    iTimTxtTextSize = 0;
+    iTimTxtThumbSize = 0;
+    refreshUsers();
 }
 
 bool frmSettings::toldUnlessSaved(bool saved, bool typing)
@@ -1123,6 +1174,7 @@ void frmSettings::finishPasswordHash()
 
 frmSettings::~frmSettings()
 {
+    m_ending = true;
     // The program can end with this window open (the main window closed): what the parent
     // entered is stored as when the window closes.
     finishSizeCounts(false);
