@@ -49,6 +49,9 @@ T* named(T* control, const char* name)
     return control;
 }
 
+// Read in place of a time limit that is not stored.
+const QString kAbsent = QStringLiteral("\x01absent");
+
 QLabel* fieldLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* l = named(new QLabel(QString::fromUtf8(text), parent), name);
@@ -511,7 +514,13 @@ void frmSettings::refreshSettings()
             Rectangle2->setFillColor(*c);
         userText(txtThumbSize, prefKeys::txtThumbSize, "200");
         userText(txtTextSize, prefKeys::txtTextSize, "14");
-        userText(txtTimeout, prefKeys::txtTimeout, "30");
+        // The time limit is also the one an entry of the parent goes back to.
+        const std::optional<QString> timeout = read.userValue(prefKeys::txtTimeout, kAbsent);
+        if (timeout)
+            text(txtTimeout, *timeout == kAbsent ? QStringLiteral("30") : *timeout);
+        m_timeoutBaselineUser = timeout ? user : std::nullopt;
+        m_timeoutBaseline = timeout.value_or(kAbsent);
+        m_timeoutBaselineSet = m_timeoutBaseline != kAbsent;
         if (const auto v = read.value(prefKeys::txtSearch, prefKeys::defaultSearchAddress()))
             text(txtSearch, *v);
         globalSwitch(chkSound, prefKeys::chkSound, "True");
@@ -521,8 +530,10 @@ void frmSettings::refreshSettings()
             if (type < 0 || type >= kRbBackgroundCount)
                 type = 3;
         }
-        if (read.failed())
+        if (read.failed()) {
             user.reset();
+            m_timeoutBaselineUser.reset();
+        }
     }
     m_shownUser = user;
     setWindowTitle(captionText(user));
@@ -536,7 +547,6 @@ void frmSettings::refreshSettings()
     txtThumbSize_TextChange();
     txtTextSize_TextChange();
     markTimeout();
-    keepTimeoutBaseline();
     // A password the store could not report is shown neither as set nor as absent.
     const std::optional<bool> passwordSet = ExitPassword::isSet();
     imgPass->setBackdrop(!passwordSet ? QImage() : *passwordSet ? v_1_0906() : v_1_0907());
@@ -994,10 +1004,6 @@ void frmSettings::markTimeout()
     txtTimeout->setStyleSheet(isWholeMinutes(txtTimeout->text()) ? QString()
                                                                  : QStringLiteral("QLineEdit { color: #c00000; }"));
 }
-
-namespace {
-const QString kAbsent = QStringLiteral("\x01absent");
-} // namespace
 
 void frmSettings::keepTimeoutBaseline()
 {

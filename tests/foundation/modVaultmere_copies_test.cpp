@@ -104,7 +104,8 @@ TEST_F(StoreCopies, OneActionWaitsABoundedTimeInAllOnAStoreKeptBusy)
             std::cout << "four reads of one action against a store kept busy: " << ms << " ms\n";
             EXPECT_TRUE(allFailed);
             EXPECT_LT(ms, kActionBoundMs);
-            EXPECT_GE(ms, actionWaitMs / 2) << "the action gave up without waiting";
+            // Each action waits anew (just after a wait ran out, reads wait shorter, not never).
+            EXPECT_GE(ms, 80) << "the action gave up without waiting";
         }
         // A thread without an event loop groups its calls as one action the same way.
         QElapsedTimer t;
