@@ -173,11 +173,15 @@ bool frmSettings::imgBkg_MouseDown(int index, int, int)
 {
     if (index < 0 || index >= kImgBkgCount)
         return false;
+    if (!m_shownUser) {
+        userSaved(modVaultmere::UserWrite::NotStored, false);
+        return false;
+    }
     const std::optional<QString> user = m_shownUser;
     // Runs rbBackground_Action for type 3 at once when the selection changes; the window may
     // show another user after it, who did not pick this picture.
     rbBackground(3)->setChecked(true);
-    if (!user || m_shownUser != user || !rbBackground(3)->isChecked()
+    if (m_shownUser != user || !rbBackground(3)->isChecked()
         || !saveUserPref(prefKeys::preSetBKG, QString::number(index)))
         return false;
     loadBKG(index);

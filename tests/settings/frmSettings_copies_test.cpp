@@ -42,7 +42,7 @@ protected:
         QStringList out;
         for (const char* user : {"Anna", "Ben"})
             for (const char* key : {"chkPassword", "chkKiosk", "chkRunStart", "chkTimeout", "txtTimeout", "chkStretch",
-                                    "bgtype", "txtTextSize"})
+                                    "bgtype", "txtTextSize", "preSetBKG", "bkgImageName", "r", "g", "b"})
                 out << QLatin1String(user) + QLatin1String(key) + u'=' + pref(QLatin1String(user) + QLatin1String(key));
         return out;
     }
@@ -64,6 +64,8 @@ TEST_F(SettingsCopies, AChangeAfterAnotherCopyChoseAnotherUserIsStoredForNobodyA
         {"time limit typed", [](frmSettings* w) { w->txtTimeout->setText(QStringLiteral("45")); }},
         {"stretch the picture", [](frmSettings* w) { w->chkStretch->click(); }},
         {"background type", [](frmSettings* w) { w->rbBackground(1)->click(); }},
+        {"preset picture", [](frmSettings* w) { w->imgBkg_MouseDown(5, 0, 0); }},
+        {"background colour", [](frmSettings* w) { w->cmdColor_Action(); }},
         {"text size", [](frmSettings* w) {
              w->txtTextSize->setText(QStringLiteral("20"));
              w->updateTxtFontSize();
