@@ -2,7 +2,8 @@
 // The parent's settings window: four tabs (users, program-wide preferences, the current user's
 // home page, the current user's Kid Mode security). There is no OK or Cancel: every control
 // stores its preference the moment the parent changes it, and the window fills its controls
-// from the store when it opens and whenever another user is chosen.
+// from the store when it opens and whenever another user is chosen. A change is stored for the
+// user the window shows, only while that user is still the current one.
 #include "foundation/modVaultmere.h"
 
 #include <QPointer>
