@@ -45,13 +45,18 @@ std::atomic<qint64> lastLongWaitMs{-1000000};
 constexpr qint64 shortWaitsAfterLongWaitMs = 1000;
 constexpr int shortReadWaitMs = 25;
 
+// However busy other copies keep the store, a call on a thread that runs no event loop (the
+// start before the first window, a worker) gives up after this long.
+constexpr qint64 longestCallWaitMs = 10 * modVaultmere::busyTimeoutMs;
+
 // The time this thread's current action has waited on the store so far.
 struct ActionBudget {
     qint64 spentMs = 0;
+    qint64 limitMs = modVaultmere::actionWaitMs;
     int scopes = 0;   // ActionWait objects alive on this thread
     QPointer<QAbstractEventDispatcher> watched;
 
-    qint64 leftMs() const { return std::max<qint64>(0, modVaultmere::actionWaitMs - spentMs); }
+    qint64 leftMs() const { return std::max<qint64>(0, limitMs - spentMs); }
 
     // At the start of every call: a new action begins where the thread's event loop waited since
     // the last call, and with every call on a thread that runs none.
@@ -61,8 +66,10 @@ struct ActionBudget {
             return;
         if (QThread::currentThread()->loopLevel() == 0) {
             spentMs = 0;
+            limitMs = longestCallWaitMs;
             return;
         }
+        limitMs = modVaultmere::actionWaitMs;
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
         if (dispatcher && watched != dispatcher) {
             watched = dispatcher;
@@ -625,8 +632,10 @@ UserWrite saveUserPrefsData(const QString& user, std::initializer_list<std::pair
 ActionWait::ActionWait()
 {
     ActionBudget& action = ActionBudget::ownBudget();
-    if (action.scopes++ == 0)
+    if (action.scopes++ == 0) {
         action.spentMs = 0;
+        action.limitMs = actionWaitMs;
+    }
 }
 
 ActionWait::~ActionWait()

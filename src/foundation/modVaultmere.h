@@ -67,9 +67,10 @@ UserWrite saveUserPrefsData(const QString& user, std::initializer_list<std::pair
 inline constexpr int busyTimeoutMs = 500;
 // How long one action (a click, a window opened, a page judged, a line logged) waits on the
 // store in all, however many calls it makes: store calls run on the window's thread. An action
-// is what a thread does between two waits of its event loop; on a thread that runs no event
-// loop every call is an action of its own, unless an ActionWait groups them. A call that runs
-// out of the budget fails.
+// is what a thread does between two waits of its event loop. On a thread that runs no event loop
+// (the start before the first window, a worker) every call is one of its own and may wait up to
+// ten times busyTimeoutMs while other copies keep writing, unless an ActionWait groups calls
+// under this budget. A call that runs out of its budget fails.
 inline constexpr int actionWaitMs = 1500;
 
 // The store calls made while it lives share one wait budget, on a thread without an event loop.
