@@ -4,21 +4,26 @@
 #include "foundation/PrefKeys.h"
 #include "foundation/modUsefulFunctions.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,8 +44,54 @@ qint64 steadyMs()
 std::atomic<qint64> lastLongWaitMs{-1000000};
 constexpr qint64 shortWaitsAfterLongWaitMs = 1000;
 constexpr int shortReadWaitMs = 25;
-// However busy other copies keep the store, one call gives up after this long.
-constexpr qint64 longestWaitMs = 10 * modVaultmere::busyTimeoutMs;
+
+// However busy other copies keep the store, a call on a thread that runs no event loop (the
+// start before the first window, a worker) gives up after this long.
+constexpr qint64 longestCallWaitMs = 10 * modVaultmere::busyTimeoutMs;
+
+// The time this thread's current action has waited on the store so far.
+struct ActionBudget {
+    qint64 spentMs = 0;
+    qint64 limitMs = modVaultmere::actionWaitMs;
+    int scopes = 0;   // ActionWait objects alive on this thread
+    QPointer<QAbstractEventDispatcher> watched;
+
+    qint64 leftMs() const { return std::max<qint64>(0, limitMs - spentMs); }
+
+    // At the start of every call: a new action begins where the thread's event loop waited since
+    // the last call, and with every call on a thread that runs none.
+    void beginCall()
+    {
+        if (scopes > 0)
+            return;
+        if (QThread::currentThread()->loopLevel() == 0) {
+            spentMs = 0;
+            limitMs = longestCallWaitMs;
+            return;
+        }
+        limitMs = modVaultmere::actionWaitMs;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (dispatcher && watched != dispatcher) {
+            watched = dispatcher;
+            spentMs = 0;
+            // Emitted on this thread, whose budget it resets.
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] { ownBudget().endAction(); },
+                             Qt::DirectConnection);
+        }
+    }
+    void endAction()
+    {
+        if (scopes == 0)
+            spentMs = 0;
+    }
+    static ActionBudget& ownBudget();
+};
+
+ActionBudget& ActionBudget::ownBudget()
+{
+    thread_local ActionBudget budget;
+    return budget;
+}
 
 enum class Use { Read, Write };
 
@@ -76,12 +127,13 @@ StoreMarker markerOf(const QByteArray& path)
 }
 
 // SQLite's busy handler for one connection: while another copy holds a lock the call waits, as
-// long as the store keeps changing (other copies' ordinary short writes, one after another) and
-// never longer than budgetMs without a change (a store held for long).
+// long as the store keeps changing (other copies' ordinary short writes, one after another),
+// never longer than budgetMs without a change (a store held for long), and never beyond what is
+// left of the action's budget (a store held while its file keeps changing).
 struct BusyWait {
     QByteArray path;
     qint64 budgetMs = modVaultmere::busyTimeoutMs;
-    qint64 start = 0;
+    qint64 lastCall = 0;
     qint64 lastChange = 0;
     StoreMarker marker;
     bool ranOut = false;
@@ -89,14 +141,19 @@ struct BusyWait {
     static int handler(void* self, int tries)
     {
         auto* w = static_cast<BusyWait*>(self);
+        ActionBudget& action = ActionBudget::ownBudget();
         const qint64 now = steadyMs();
+        // Between two calls of one wait the thread did nothing but wait.
+        if (tries > 0)
+            action.spentMs += now - w->lastCall;
+        w->lastCall = now;
         StoreMarker m = markerOf(w->path);
         // A new wait (tries is counted per lock asked for) starts its time anew.
         if (tries == 0 || !(m == w->marker)) {
             w->marker = std::move(m);
             w->lastChange = now;
         }
-        if (now - w->lastChange >= w->budgetMs || now - w->start >= longestWaitMs) {
+        if (now - w->lastChange >= w->budgetMs || action.leftMs() == 0) {
             w->ranOut = true;
             return 0;
         }
@@ -105,6 +162,50 @@ struct BusyWait {
     }
 };
 
+// The address a symbol has in the shared object that holds code at address `in`; null when
+// there is none or it cannot be told.
+void* symbolBeside(const void* in, const char* name)
+{
+    Dl_info info{};
+    if (!in || dladdr(in, &info) == 0 || !info.dli_fname)
+        return nullptr;
+    void* object = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!object)
+        return nullptr;
+    void* symbol = dlsym(object, name);
+    dlclose(object);
+    return symbol;
+}
+
+// Does the Qt SQLite driver call the very functions this file calls? Its plugin's own view of
+// "sqlite3_busy_handler" (the object and its libraries) must be ours, and the library it runs
+// must report our source.
+bool checkDriverSharesSqlite()
+{
+    const QString name = QStringLiteral("wimblo_prefs_check");
+    bool same = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (QSqlDriver* driver = db.driver()) {
+            // The driver's table of virtual functions lies in the object that carries its code.
+            const void* vtable = *reinterpret_cast<void* const*>(driver);
+            same = symbolBeside(vtable, "sqlite3_busy_handler") == reinterpret_cast<void*>(&sqlite3_busy_handler)
+                && symbolBeside(vtable, "sqlite3_sourceid") == reinterpret_cast<void*>(&sqlite3_sourceid);
+        }
+        if (same && db.open()) {
+            QSqlQuery q(db);
+            same = q.exec(QStringLiteral("select sqlite_source_id()")) && q.next()
+                && q.value(0).toString() == QString::fromLatin1(sqlite3_sourceid());
+        } else {
+            same = false;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return same;
+}
+
 // One short-lived connection to an existing database file. The file is opened through an SQLite
 // URI with mode=rw, so a file that vanished after the existence check is not created again.
 class PrefsConnection {
@@ -112,17 +213,29 @@ public:
     explicit PrefsConnection(const QString& path, Use use = Use::Write)
         : m_name(QStringLiteral("wimblo_prefs_%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
     {
+        ActionBudget& action = ActionBudget::ownBudget();
+        action.beginCall();
+        m_start = steadyMs();
+        const bool ownWait = !modVaultmere::useDriverBusyTimeout && modVaultmere::driverSharesLinkedSqlite();
+        const bool shortWait = use == Use::Read && m_start - lastLongWaitMs.load() < shortWaitsAfterLongWaitMs;
+        m_wait.budgetMs = shortWait ? shortReadWaitMs : modVaultmere::busyTimeoutMs;
+        m_wait.path = QFile::encodeName(path);
+        // Without a handler of ours, SQLite's own timeout: as long as a store held unchanged may
+        // cost, within what is left of the action's budget. The driver waits 5 s unless told.
+        m_driverTimeoutMs = ownWait ? 0 : int(std::min<qint64>(m_wait.budgetMs, action.leftMs()));
+
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         QUrl uri = QUrl::fromLocalFile(path);
         uri.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(QString::fromUtf8(uri.toEncoded()));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        m_wait.path = QFile::encodeName(path);
-        m_wait.start = steadyMs();
-        const bool shortWait = use == Use::Read && m_wait.start - lastLongWaitMs.load() < shortWaitsAfterLongWaitMs;
-        m_wait.budgetMs = shortWait ? shortReadWaitMs : modVaultmere::busyTimeoutMs;
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_driverTimeoutMs));
         m_open = db.open();
-        const QVariant handle = m_open ? db.driver()->handle() : QVariant();
+        if (!m_open || !ownWait) {
+            m_ownWait = false;
+            return;
+        }
+        m_ownWait = true;
+        const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             if (sqlite3* h = *static_cast<sqlite3* const*>(handle.data()))
                 sqlite3_busy_handler(h, &BusyWait::handler, &m_wait);
@@ -132,14 +245,21 @@ public:
     }
     ~PrefsConnection()
     {
-        if (m_wait.ranOut)
-            lastLongWaitMs.store(steadyMs());
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             if (db.isOpen())
                 db.close();
         }
         QSqlDatabase::removeDatabase(m_name);
+        if (!m_ownWait) {
+            // How much of its life the driver's timeout spent waiting cannot be told: all of it
+            // counts, and a wait that may have run out makes the next reads short.
+            const qint64 spent = steadyMs() - m_start;
+            ActionBudget::ownBudget().spentMs += spent;
+            m_wait.ranOut = m_driverTimeoutMs > 0 && spent >= m_driverTimeoutMs;
+        }
+        if (m_wait.ranOut)
+            lastLongWaitMs.store(steadyMs());
     }
     PrefsConnection(const PrefsConnection&) = delete;
     PrefsConnection& operator=(const PrefsConnection&) = delete;
@@ -150,6 +270,9 @@ public:
 private:
     QString m_name;
     BusyWait m_wait;
+    qint64 m_start = 0;
+    int m_driverTimeoutMs = 0;
+    bool m_ownWait = false;
     bool m_open = false;
 };
 
@@ -336,6 +459,21 @@ std::optional<QString> userIn(QSqlDatabase& db)
     return row.found ? row.value : QString(prefKeys::defaultUser);
 }
 
+// Runs work in one write transaction when user is the current user there.
+modVaultmere::UserWrite inUserWriteTransaction(const QString& user, const std::function<bool(QSqlDatabase&)>& work)
+{
+    bool otherUser = false;
+    const bool stored = inWriteTransaction([&](QSqlDatabase& db) {
+        const std::optional<QString> current = userIn(db);
+        if (!current)
+            return false;
+        otherUser = *current != user;
+        return !otherUser && work(db);
+    });
+    using modVaultmere::UserWrite;
+    return stored ? UserWrite::Stored : otherUser ? UserWrite::OtherUser : UserWrite::NotStored;
+}
+
 } // namespace
 
 namespace modVaultmere {
@@ -473,25 +611,42 @@ std::optional<QString> readUserPrefsData(QLatin1StringView key, const QString& d
     return read.userValue(key, def);
 }
 
-bool saveUserPrefsData(QLatin1StringView key, const QString& value)
+UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QString& value)
 {
-    return saveUserPrefsData({{key, value}});
+    return saveUserPrefsData(user, {{key, value}});
 }
 
-bool saveUserPrefsData(std::initializer_list<std::pair<QLatin1StringView, QString>> values)
+UserWrite saveUserPrefsData(const QString& user, std::initializer_list<std::pair<QLatin1StringView, QString>> values)
 {
-    return inWriteTransaction([&](QSqlDatabase& db) {
-        const std::optional<QString> user = userIn(db);
-        if (!user)
-            return false;
+    return inUserWriteTransaction(user, [&](QSqlDatabase& db) {
         for (const auto& [key, value] : values) {
-            const QString name = *user + key;
+            const QString name = user + key;
             const FirstRow row = firstRow(db, name);
             if (!row.read || !writeRow(db, row, name, textValue(value)))
                 return false;
         }
         return true;
     });
+}
+
+ActionWait::ActionWait()
+{
+    ActionBudget& action = ActionBudget::ownBudget();
+    if (action.scopes++ == 0) {
+        action.spentMs = 0;
+        action.limitMs = actionWaitMs;
+    }
+}
+
+ActionWait::~ActionWait()
+{
+    --ActionBudget::ownBudget().scopes;
+}
+
+bool driverSharesLinkedSqlite()
+{
+    static const bool same = checkDriverSharesSqlite();
+    return same;
 }
 
 } // namespace modVaultmere
@@ -521,14 +676,15 @@ QString updatePrefsData(const QString& name, const QString& def, const std::func
     return ok ? stored : QString();
 }
 
-QString updateUserPrefsData(QLatin1StringView key, const QString& def, const std::function<QString(const QString&)>& change)
+UserUpdate updateUserPrefsData(const QString& user, QLatin1StringView key, const QString& def,
+                               const std::function<QString(const QString&)>& change)
 {
-    QString stored;
-    const bool ok = inWriteTransaction([&](QSqlDatabase& db) {
-        const std::optional<QString> user = userIn(db);
-        return user && changeRow(db, *user + key, def, change, stored);
-    });
-    return ok ? stored : QString();
+    UserUpdate update;
+    update.result = inUserWriteTransaction(
+        user, [&](QSqlDatabase& db) { return changeRow(db, user + key, def, change, update.stored); });
+    if (update.result != UserWrite::Stored)
+        update.stored.clear();
+    return update;
 }
 
 } // namespace modVaultmere

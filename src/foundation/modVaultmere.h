@@ -35,26 +35,60 @@ std::optional<QString> readPrefsData(const QString& name, const QString& def);
 // the file is missing or cannot be written.
 bool savePrefsData(const QString& name, const QString& value);
 
-// A per-user preference is stored under the current user's name followed directly by its key.
-// The calls below read the current user ("currUser", "Default" when none is stored) in the same
-// transaction as the value they read or write: a user that could not be read is never taken for
-// "Default", and nothing is read or stored for it.
+// A per-user preference is stored under the user's name followed directly by its key. The reads
+// below take the current user ("currUser", "Default" when none is stored) in the same
+// transaction as the value: a user that could not be read is never taken for "Default", and
+// nothing is read for it.
 
 // The current user; nullopt when the store could not be read.
 std::optional<QString> readCurrentUser();
 // The current user's value of key; def when there is none (or no file); nullopt when the store
 // could not be read.
 std::optional<QString> readUserPrefsData(QLatin1StringView key, const QString& def);
-// Stores each value under the current user's key, all in one IMMEDIATE transaction; false
-// (nothing stored) when the user could not be read or the file is missing or cannot be written.
-bool saveUserPrefsData(QLatin1StringView key, const QString& value);
-bool saveUserPrefsData(std::initializer_list<std::pair<QLatin1StringView, QString>> values);
+
+// What became of a change of one user's preferences.
+enum class UserWrite {
+    Stored,
+    NotStored,   // the store could not be read or written, or the file is missing
+    OtherUser,   // the user named is not the current one any more: nothing was stored
+};
+// A change is made for the user the caller shows (a window keeps the user of its last fill):
+// in the same IMMEDIATE transaction the store checks that this user is still the current one,
+// so that a user chosen meanwhile, by another copy of the program too, never gets the change.
+// A user exists as soon as "currUser" names it (the list "Users" only offers names), so being
+// current is all there is to check.
+// Stores each value under user's key, all in one transaction.
+UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QString& value);
+UserWrite saveUserPrefsData(const QString& user, std::initializer_list<std::pair<QLatin1StringView, QString>> values);
 
 // How long one call waits on a store another process holds without changing it, in
-// milliseconds. Calls run on the window's thread: the wait stays short, and a call that runs out
-// of it fails. Other copies' ordinary writes, however many follow each other, change the store
-// and are waited for.
+// milliseconds. Other copies' ordinary writes, however many follow each other, change the store
+// and are waited for, within the action's budget below.
 inline constexpr int busyTimeoutMs = 500;
+// How long one action (a click, a window opened, a page judged, a line logged) waits on the
+// store in all, however many calls it makes: store calls run on the window's thread. An action
+// is what a thread does between two waits of its event loop. On a thread that runs no event loop
+// (the start before the first window, a worker) every call is one of its own and may wait up to
+// ten times busyTimeoutMs while other copies keep writing, unless an ActionWait groups calls
+// under this budget. A call that runs out of its budget fails.
+inline constexpr int actionWaitMs = 1500;
+
+// The store calls made while it lives share one wait budget, on a thread without an event loop.
+class ActionWait {
+public:
+    ActionWait();
+    ~ActionWait();
+    ActionWait(const ActionWait&) = delete;
+    ActionWait& operator=(const ActionWait&) = delete;
+};
+
+// Does the Qt SQLite driver run on the very SQLite library this program links (checked once)?
+// Then the store sets its own busy handler on each connection. Otherwise it never calls into the
+// driver's handle and uses SQLite's busy timeout through the driver's connect option instead,
+// bounded by the same budgets.
+bool driverSharesLinkedSqlite();
+// For tests: use the driver's busy timeout although the library is shared.
+inline bool useDriverBusyTimeout = false;
 
 // One read transaction: every value read through it comes from one state of the store, which no
 // writer changes until the object ends. Once a read failed, every later one fails too.
@@ -83,7 +117,12 @@ private:
 // another, comes between the read and the write. Returns the stored value; a null text when
 // nothing was stored (file missing or not writable, or change returned a null text).
 QString updatePrefsData(const QString& name, const QString& def, const std::function<QString(const QString& current)>& change);
-// The same for the current user's key, the user read in the same transaction; a null text also
-// when the user could not be read.
-QString updateUserPrefsData(QLatin1StringView key, const QString& def, const std::function<QString(const QString& current)>& change);
+// The same for user's key, user checked as by saveUserPrefsData; stored is null unless result is
+// Stored.
+struct UserUpdate {
+    UserWrite result = UserWrite::NotStored;
+    QString stored;
+};
+UserUpdate updateUserPrefsData(const QString& user, QLatin1StringView key, const QString& def,
+                               const std::function<QString(const QString& current)>& change);
 } // namespace modVaultmere

@@ -63,6 +63,7 @@ QString setMessagesLocal()
         {"MSG_FILENOTWRITTEN", "This file could not be written:"},
         {"MSG_PAGECRASHED", "Page stopped working"},
         {"MSG_MOREREFUSALS", "More blocked addresses, not logged one by one"},
+        {"MSG_USERCHANGED", "This change was not saved: another user was chosen meanwhile, perhaps in another copy of the program.  Current user:"},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

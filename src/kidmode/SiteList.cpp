@@ -97,21 +97,31 @@ QString closed(const QString& text)
 
 } // namespace
 
-bool addWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir, bool parentDirs,
-                bool subDirs, bool subDomains, bool parallelDirs, bool popups)
+modVaultmere::UserWrite addWebsite(const QString& user, const QString& name, const QString& url,
+                                   const QString& picturePath, bool sameDir, bool parentDirs, bool subDirs,
+                                   bool subDomains, bool parallelDirs, bool popups)
 {
     // A delimiter taken out of the path would name another file: the site would lose its picture.
     if (withoutDelimiters(picturePath) != picturePath)
-        return false;
+        return modVaultmere::UserWrite::NotStored;
     const QString added = entry(name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups);
     // Read and append in one transaction, so that an add made meanwhile by another copy stays.
-    const QString stored = modVaultmere::updateUserPrefsData(
-        prefKeys::SiteList, modDefaults::strDefaultWebsites, [&](const QString& current) -> QString {
-            if (current.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
-                return added;
-            return closed(current) + added;
-        });
-    return !stored.isNull();
+    return modVaultmere::updateUserPrefsData(user, prefKeys::SiteList, modDefaults::strDefaultWebsites,
+                                             [&](const QString& current) -> QString {
+                                                 if (current.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
+                                                     return added;
+                                                 return closed(current) + added;
+                                             })
+        .result;
+}
+
+bool addWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir, bool parentDirs,
+                bool subDirs, bool subDomains, bool parallelDirs, bool popups)
+{
+    const std::optional<QString> user = modVaultmere::readCurrentUser();
+    return user
+        && addWebsite(*user, name, url, picturePath, sameDir, parentDirs, subDirs, subDomains, parallelDirs, popups)
+        == modVaultmere::UserWrite::Stored;
 }
 
 void reloadSitesAndHomePage()

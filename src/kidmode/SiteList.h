@@ -3,6 +3,8 @@
 // Website window appends and the whole list the site editor writes), appending a site to the
 // current user's list (frmMain::AddWebsite and siteEntry forward here), and the step that follows
 // a change of the list.
+#include "foundation/modVaultmere.h"
+
 #include <QString>
 
 #include <optional>
@@ -42,8 +44,13 @@ QString editorEntry(const SiteEntry& e);
 // The whole list in the site editor's form; "None" for no entries.
 QString editorText(const std::vector<SiteEntry>& entries);
 
-// Appends one site to the current user's stored list; false when the list could not be
-// stored, or when the picture's path holds "," or a delimiter of the list (nothing is stored).
+// Appends one site to user's stored list while user is the current one (OtherUser, nothing
+// stored, when another user was chosen meanwhile); NotStored when the list could not be stored,
+// or when the picture's path holds a delimiter of the list.
+modVaultmere::UserWrite addWebsite(const QString& user, const QString& name, const QString& url,
+                                   const QString& picturePath, bool sameDir, bool parentDirs, bool subDirs,
+                                   bool subDomains, bool parallelDirs, bool popups);
+// The same for whoever is the current user; false when nothing was stored.
 bool addWebsite(const QString& name, const QString& url, const QString& picturePath, bool sameDir, bool parentDirs,
                 bool subDirs, bool subDomains, bool parallelDirs, bool popups);
 // Reads the current user's site list again and rebuilds the main viewer's home page, when the

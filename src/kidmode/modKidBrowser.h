@@ -137,6 +137,8 @@ QString writeTimeoutPage();
 // picture. target and source are absolute paths; "" stands for none. True when the picture was
 // written and its name stored.
 bool makeDefaultPicture(const QString& target, int index, const QString& source = QString());
+// The same for user while user is the current one (nothing is stored otherwise).
+bool makeDefaultPicture(const QString& user, const QString& target, int index, const QString& source);
 // The data-folder file the current user's own picture (background type 2) is read from:
 // "bkgImageName", default userBackgroundFileName; "" when that is no bare file name or there is
 // no data folder.

@@ -296,6 +296,12 @@ QColor randomColor()
 
 bool makeDefaultPicture(const QString& target, int index, const QString& source)
 {
+    const std::optional<QString> user = modVaultmere::readCurrentUser();
+    return user && makeDefaultPicture(*user, target, index, source);
+}
+
+bool makeDefaultPicture(const QString& user, const QString& target, int index, const QString& source)
+{
     QImage pic;
     if (!source.isEmpty()) {
         // Regular files only: reading a pipe or a device could wait forever.
@@ -309,7 +315,8 @@ bool makeDefaultPicture(const QString& target, int index, const QString& source)
         return false;
     // The name is stored only once the picture is really there.
     return saveJpeg(pic, target)
-        && modVaultmere::saveUserPrefsData(prefKeys::bkgImageName, QFileInfo(target).fileName());
+        && modVaultmere::saveUserPrefsData(user, prefKeys::bkgImageName, QFileInfo(target).fileName())
+        == modVaultmere::UserWrite::Stored;
 }
 
 QString chosenBackgroundPath()

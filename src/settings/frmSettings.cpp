@@ -49,6 +49,9 @@ T* named(T* control, const char* name)
     return control;
 }
 
+// Read in place of a time limit that is not stored.
+const QString kAbsent = QStringLiteral("\x01absent");
+
 QLabel* fieldLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* l = named(new QLabel(QString::fromUtf8(text), parent), name);
@@ -511,7 +514,13 @@ void frmSettings::refreshSettings()
             Rectangle2->setFillColor(*c);
         userText(txtThumbSize, prefKeys::txtThumbSize, "200");
         userText(txtTextSize, prefKeys::txtTextSize, "14");
-        userText(txtTimeout, prefKeys::txtTimeout, "30");
+        // The time limit is also the one an entry of the parent goes back to.
+        const std::optional<QString> timeout = read.userValue(prefKeys::txtTimeout, kAbsent);
+        if (timeout)
+            text(txtTimeout, *timeout == kAbsent ? QStringLiteral("30") : *timeout);
+        m_timeoutBaselineUser = timeout ? user : std::nullopt;
+        m_timeoutBaseline = timeout.value_or(kAbsent);
+        m_timeoutBaselineSet = m_timeoutBaseline != kAbsent;
         if (const auto v = read.value(prefKeys::txtSearch, prefKeys::defaultSearchAddress()))
             text(txtSearch, *v);
         globalSwitch(chkSound, prefKeys::chkSound, "True");
@@ -521,9 +530,12 @@ void frmSettings::refreshSettings()
             if (type < 0 || type >= kRbBackgroundCount)
                 type = 3;
         }
-        if (read.failed())
+        if (read.failed()) {
             user.reset();
+            m_timeoutBaselineUser.reset();
+        }
     }
+    m_shownUser = user;
     setWindowTitle(captionText(user));
     const bool unread = !user;
     // The stored password is never shown: both fields start empty, and an entry still being
@@ -535,7 +547,6 @@ void frmSettings::refreshSettings()
     txtThumbSize_TextChange();
     txtTextSize_TextChange();
     markTimeout();
-    keepTimeoutBaseline();
     // A password the store could not report is shown neither as set nor as absent.
     const std::optional<bool> passwordSet = ExitPassword::isSet();
     imgPass->setBackdrop(!passwordSet ? QImage() : *passwordSet ? v_1_0906() : v_1_0907());
@@ -783,9 +794,9 @@ void frmSettings::cmdOK1_Action()
 
 void frmSettings::cmbUser_Change()
 {
+    const QString text = cmbUser->currentText();
     // A size still counting was typed for the user being left: it is stored for that user.
     finishSizeCounts(false);
-    const QString text = cmbUser->currentText();
     const QString user = isDefaultUserName(text) ? QStringLiteral("Default") : text;
     if (!modVaultmere::savePrefsData(prefKeys::currUser, user)) {
         // The window goes on with the user the store holds: every later change is stored
@@ -841,7 +852,57 @@ bool frmSettings::savePref(const QString& key, const QString& value, bool typing
 
 bool frmSettings::saveUserPref(QLatin1StringView key, const QString& value, bool typing)
 {
-    return toldUnlessSaved(modVaultmere::saveUserPrefsData(key, value), typing);
+    return userSaved(m_shownUser ? modVaultmere::saveUserPrefsData(*m_shownUser, key, value)
+                                 : modVaultmere::UserWrite::NotStored,
+                     typing);
+}
+
+bool frmSettings::saveUserPrefs(std::initializer_list<std::pair<QLatin1StringView, QString>> values)
+{
+    return userSaved(m_shownUser ? modVaultmere::saveUserPrefsData(*m_shownUser, values)
+                                 : modVaultmere::UserWrite::NotStored,
+                     false);
+}
+
+bool frmSettings::userSaved(modVaultmere::UserWrite result, bool typing)
+{
+    switch (result) {
+    case modVaultmere::UserWrite::Stored:
+        return toldUnlessSaved(true, typing);
+    case modVaultmere::UserWrite::NotStored:
+        toldUnlessSaved(false, typing);
+        if (!m_shownUser)
+            showCurrentUserAgain();
+        return false;
+    case modVaultmere::UserWrite::OtherUser:
+        break;
+    }
+    showCurrentUserAgain();
+    if (isVisible())
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_USERCHANGED")) + u' '
+                                 + m_shownUser.value_or(QString()),
+                             platform::MsgButtons::Ok, this);
+    return false;
+}
+
+void frmSettings::userChangeRefused()
+{
+    const std::optional<QString> current = modVaultmere::readCurrentUser();
+    userSaved(current && m_shownUser && *current != *m_shownUser ? modVaultmere::UserWrite::OtherUser
+                                                                 : modVaultmere::UserWrite::NotStored,
+              false);
+}
+
+void frmSettings::showCurrentUserAgain()
+{
+    if (m_ending || bLoadingSettings)
+        return;
+    // Sizes still counting were typed for the user shown before: they go with it.
+    timTxtTextSize->stop();
+    timTxtThumbSize->stop();
+    iTimTxtTextSize = 0;
+    iTimTxtThumbSize = 0;
+    refreshUsers();
 }
 
 bool frmSettings::toldUnlessSaved(bool saved, bool typing)
@@ -943,10 +1004,6 @@ void frmSettings::markTimeout()
     txtTimeout->setStyleSheet(isWholeMinutes(txtTimeout->text()) ? QString()
                                                                  : QStringLiteral("QLineEdit { color: #c00000; }"));
 }
-
-namespace {
-const QString kAbsent = QStringLiteral("\x01absent");
-} // namespace
 
 void frmSettings::keepTimeoutBaseline()
 {
@@ -1123,6 +1180,7 @@ void frmSettings::finishPasswordHash()
 
 frmSettings::~frmSettings()
 {
+    m_ending = true;
     // The program can end with this window open (the main window closed): what the parent
     // entered is stored as when the window closes.
     finishSizeCounts(false);

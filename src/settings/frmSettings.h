@@ -2,15 +2,20 @@
 // The parent's settings window: four tabs (users, program-wide preferences, the current user's
 // home page, the current user's Kid Mode security). There is no OK or Cancel: every control
 // stores its preference the moment the parent changes it, and the window fills its controls
-// from the store when it opens and whenever another user is chosen.
+// from the store when it opens and whenever another user is chosen. A change is stored for the
+// user the window shows, only while that user is still the current one.
+#include "foundation/modVaultmere.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -217,8 +222,19 @@ private:
     // Stores value under key; when the store does not take it, tells the parent and answers
     // false. typing: one message for a run of failed keys, until a save succeeds again.
     bool savePref(const QString& key, const QString& value, bool typing = false);
-    // The same for the current user's key (the user read in the store's own transaction).
+    // The same for a key of the user the window shows: stored only while that user is the current
+    // one. Otherwise the parent is told and the window shows the current user.
     bool saveUserPref(QLatin1StringView key, const QString& value, bool typing = false);
+    bool saveUserPrefs(std::initializer_list<std::pair<QLatin1StringView, QString>> values);
+    // Tells the parent what became of a change of the shown user's values; answers whether it was
+    // stored.
+    bool userSaved(modVaultmere::UserWrite result, bool typing);
+    // A change for the shown user the store did not take, without saying why: told as userSaved
+    // does.
+    void userChangeRefused();
+    // Another user is current than the one shown (chosen meanwhile, by another copy too), or the
+    // window could not tell whose values it shows: the window shows the current user again.
+    void showCurrentUserAgain();
     // Tells the parent of a save the store did not take; answers saved.
     bool toldUnlessSaved(bool saved, bool typing);
     // Saves a switch, the current user's or a global one; when the store does not take it the
@@ -242,6 +258,11 @@ private:
     // The text of the newest hash while it runs.
     QString m_passPending;
     bool m_passIsPending = false;
+    // The user whose values the window shows: the current one at its last fill; nullopt when
+    // that could not be read.
+    std::optional<QString> m_shownUser;
+    // The window is closing or going: nothing is filled again.
+    bool m_ending = false;
     // The user whose time limit, and that stored value ("" when absent, with
     // m_timeoutBaselineSet false), were read before the entry now in the field.
     std::optional<QString> m_timeoutBaselineUser;

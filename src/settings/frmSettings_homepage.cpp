@@ -87,20 +87,10 @@ bool countEnds(QTimer* timer, int& count)
     return true;
 }
 
-enum class SizeStored { NotANumber, Stored, Refused };
-
-SizeStored storeSize(const QLineEdit* field, QLatin1StringView key)
-{
-    if (!modUsefulFunctions::isNumericText(field->text()))
-        return SizeStored::NotANumber;
-    return modVaultmere::saveUserPrefsData(key, field->text()) ? SizeStored::Stored : SizeStored::Refused;
-}
-
-// Shows the colour picker started from the current user's colour under keys and stores the
-// colour it gives back; a cancelled picker gives back the colour it started from. nullopt when
-// the store could not give or did not take the colour: the preview keeps what it shows.
-std::optional<QColor> pickStoredColor(QWidget* parent, const std::array<QLatin1StringView, 3>& keys,
-                                      const std::array<const char*, 3>& defaults)
+// Shows the colour picker started from the current user's colour under keys; a cancelled picker
+// gives back the colour it started from. nullopt when the store could not give the colour.
+std::optional<QColor> pickColor(QWidget* parent, const std::array<QLatin1StringView, 3>& keys,
+                                const std::array<const char*, 3>& defaults)
 {
     const std::optional<QColor> start = storedColor(keys[0], keys[1], keys[2], defaults[0], defaults[1], defaults[2]);
     if (!start)
@@ -108,11 +98,6 @@ std::optional<QColor> pickStoredColor(QWidget* parent, const std::array<QLatin1S
     QColor chosen = *start;
     if (!platform::chooseColor(*start, chosen, QStringLiteral("Select a Color"), parent) || !chosen.isValid())
         chosen = *start;
-    // The three channels in one transaction: never half a colour.
-    if (!modVaultmere::saveUserPrefsData({{keys[0], QString::number(chosen.red())},
-                                          {keys[1], QString::number(chosen.green())},
-                                          {keys[2], QString::number(chosen.blue())}}))
-        return std::nullopt;
     return chosen;
 }
 
@@ -188,20 +173,23 @@ bool frmSettings::imgBkg_MouseDown(int index, int, int)
 {
     if (index < 0 || index >= kImgBkgCount)
         return false;
-    // Runs rbBackground_Action for type 3 at once when the selection changes.
+    if (!m_shownUser) {
+        userSaved(modVaultmere::UserWrite::NotStored, false);
+        return false;
+    }
+    const std::optional<QString> user = m_shownUser;
+    // Runs rbBackground_Action for type 3 at once when the selection changes; the window may
+    // show another user after it, who did not pick this picture.
     rbBackground(3)->setChecked(true);
-    if (!rbBackground(3)->isChecked() || !saveUserPref(prefKeys::preSetBKG, QString::number(index)))
+    if (m_shownUser != user || !rbBackground(3)->isChecked()
+        || !saveUserPref(prefKeys::preSetBKG, QString::number(index)))
         return false;
     loadBKG(index);
     const QString folder = modUsefulFunctions::getProgramFolder();
-    const std::optional<QString> user = modVaultmere::readCurrentUser();
-    if (!user) {
-        sayNotSaved();
-        return false;
-    }
     if (!folder.isEmpty()) {
-        modKidBrowser::makeDefaultPicture(folder + QLatin1Char('/') + modKidBrowser::userBackgroundFileName(*user),
-                                          index + 1);
+        if (!modKidBrowser::makeDefaultPicture(
+                *user, folder + QLatin1Char('/') + modKidBrowser::userBackgroundFileName(*user), index + 1, QString()))
+            userChangeRefused();
         rebuildHomePage();
     }
     return false;
@@ -222,19 +210,19 @@ void frmSettings::cmdBrowse_Action()
     if (!chosen.isEmpty()) {
         const QString folder = modUsefulFunctions::getProgramFolder();
         // The picture is named for its user: without one read, nothing is written.
-        const std::optional<QString> user = modVaultmere::readCurrentUser();
+        const std::optional<QString> user = m_shownUser;
         if (!user) {
-            sayNotSaved();
+            userSaved(modVaultmere::UserWrite::NotStored, false);
         } else if (!folder.isEmpty()) {
             const QString target = folder + QLatin1Char('/') + ownPictureName(folder, *user);
-            const bool stored = modKidBrowser::makeDefaultPicture(target, 0, chosen);
+            const bool stored = modKidBrowser::makeDefaultPicture(*user, target, 0, chosen);
             const QImage pic(target);
             if (pic.isNull()) {
                 platform::messageBox(caption("MSG_PICERROR"), platform::MsgButtons::Ok, this);
             } else if (!stored) {
                 // Written, but the store kept the picture it had: that one stays in use and shown.
                 QFile::remove(target);
-                sayNotSaved();
+                userChangeRefused();
             } else {
                 Canvas1->setBackdrop(fitted(pic, Canvas1));
             }
@@ -255,19 +243,30 @@ void frmSettings::chkStretch_Action()
 
 void frmSettings::cmdColor_Action()
 {
-    if (const auto c = pickStoredColor(this, {prefKeys::r, prefKeys::g, prefKeys::b}, {"0", "255", "0"}))
-        Rectangle1->setFillColor(*c);
-    else
+    const std::array<QLatin1StringView, 3> keys = {prefKeys::r, prefKeys::g, prefKeys::b};
+    if (const auto c = pickColor(this, keys, {"0", "255", "0"})) {
+        // The three channels in one transaction: never half a colour.
+        if (saveUserPrefs({{keys[0], QString::number(c->red())},
+                           {keys[1], QString::number(c->green())},
+                           {keys[2], QString::number(c->blue())}}))
+            Rectangle1->setFillColor(*c);
+    } else {
         sayNotSaved();
+    }
     rebuildHomePage();
 }
 
 void frmSettings::cmdTextColor_Action()
 {
-    if (const auto c = pickStoredColor(this, {prefKeys::r2, prefKeys::g2, prefKeys::b2}, {"0", "0", "0"}))
-        Rectangle2->setFillColor(*c);
-    else
+    const std::array<QLatin1StringView, 3> keys = {prefKeys::r2, prefKeys::g2, prefKeys::b2};
+    if (const auto c = pickColor(this, keys, {"0", "0", "0"})) {
+        if (saveUserPrefs({{keys[0], QString::number(c->red())},
+                           {keys[1], QString::number(c->green())},
+                           {keys[2], QString::number(c->blue())}}))
+            Rectangle2->setFillColor(*c);
+    } else {
         sayNotSaved();
+    }
     if (!bLoadingSettings)
         rebuildHomePage();
 }
@@ -314,15 +313,10 @@ void frmSettings::updateTxtThumbSize()
 
 bool frmSettings::saveSize(QLineEdit* field, QLatin1StringView key, const char* def)
 {
-    switch (storeSize(field, key)) {
-    case SizeStored::Stored:
-        return true;
-    case SizeStored::NotANumber:
+    if (!modUsefulFunctions::isNumericText(field->text()))
         return false;
-    case SizeStored::Refused:
-        break;
-    }
-    sayNotSaved();
+    if (saveUserPref(key, field->text()))
+        return true;
     // The field shows the stored size again; that is no new entry to count.
     if (const auto stored = modVaultmere::readUserPrefsData(key, QLatin1String(def))) {
         const QSignalBlocker block(field);

@@ -11,6 +11,7 @@
 #include "foundation/modGlobals.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
+#include "foundation/modVaultmere.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -230,6 +231,7 @@ void frmAdd::Event_Open()
 
 void frmAdd::updateForm()
 {
+    m_user = modVaultmere::readCurrentUser();
     const QString& url = modKidBrowser::currURL;
     txtURL->setText(url.contains(QLatin1String("kbhomepage"), Qt::CaseInsensitive) ? QStringLiteral("http://") : url);
     txtName->setText(ShortenText(modKidBrowser::currPage, 20));
@@ -419,11 +421,23 @@ void frmAdd::cmdOK_Action()
         return;
     }
 
-    if (!siteList::addWebsite(txtName->text(), txtURL->text(), path, chkDir->isChecked(), chkParentDir->isChecked(),
-                              chkSubDir->isChecked(), chkSubDomain->isChecked(), chkParallel->isChecked(),
-                              chkPopups->isChecked())) {
+    if (!m_user)
+        m_user = modVaultmere::readCurrentUser();
+    const modVaultmere::UserWrite added =
+        m_user ? siteList::addWebsite(*m_user, txtName->text(), txtURL->text(), path, chkDir->isChecked(),
+                                      chkParentDir->isChecked(), chkSubDir->isChecked(), chkSubDomain->isChecked(),
+                                      chkParallel->isChecked(), chkPopups->isChecked())
+               : modVaultmere::UserWrite::NotStored;
+    if (added != modVaultmere::UserWrite::Stored) {
         QFile::remove(path);
-        platform::messageBox(caption("MSG_SITEADDERROR"), platform::MsgButtons::Ok, this);
+        if (added == modVaultmere::UserWrite::OtherUser) {
+            // The next OK adds the site for the user now current, whom the parent is told of.
+            m_user = modVaultmere::readCurrentUser();
+            platform::messageBox(caption("MSG_USERCHANGED") + u' ' + m_user.value_or(QString()),
+                                 platform::MsgButtons::Ok, this);
+        } else {
+            platform::messageBox(caption("MSG_SITEADDERROR"), platform::MsgButtons::Ok, this);
+        }
         return;
     }
     pThumb = fitted;

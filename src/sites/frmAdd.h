@@ -1,12 +1,14 @@
 #pragma once
 // The Add Website window: name, address, rule switches and a picture (taken from the page by
-// the capture window, chosen from a file or downloaded) for one new site of the current user.
+// the capture window, chosen from a file or downloaded) for one new site of the current user,
+// the one current when the window was made ready.
 #include <QDateTime>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 class PictureCanvas;
@@ -97,5 +99,8 @@ private:
     void captureEnded(bool delivered);
 
     const bool m_open;
+    // The user the site is for: the current one when the window was last made ready (nullopt:
+    // it could not be read then, and the current one at OK is taken).
+    std::optional<QString> m_user;
     static inline QPointer<frmAdd> s_instance;
 };

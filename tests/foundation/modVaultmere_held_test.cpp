@@ -89,17 +89,20 @@ TEST_F(StoreHeld, ASnapshotReadsOneStateNoWriterChangesItMeanwhile)
     EXPECT_EQ(getPrefsData(QStringLiteral("currUser"), QString()), QStringLiteral("changed"));
 }
 
-// A per-user value is read or stored for the user the same transaction reads: a user the store
-// cannot give is never taken for "Default".
+// A per-user value is read for the user the same transaction reads, and stored for the user
+// named while the same transaction finds it current: a user the store cannot give is never taken
+// for "Default".
 TEST_F(StoreHeld, PerUserCallsNeverTakeAnUnreadUserForTheDefaultOne)
 {
     // Nothing stored: the built-in user.
     EXPECT_EQ(readCurrentUser(), QStringLiteral("Default"));
-    ASSERT_TRUE(saveUserPrefsData(prefKeys::chkPassword, QStringLiteral("False")));
+    ASSERT_EQ(saveUserPrefsData(QStringLiteral("Default"), prefKeys::chkPassword, QStringLiteral("False")), UserWrite::Stored);
     EXPECT_EQ(getPrefsData(QStringLiteral("DefaultchkPassword"), QString()), QStringLiteral("False"));
 
     ASSERT_TRUE(savePrefsData(QStringLiteral("currUser"), QStringLiteral("Anna")));
-    ASSERT_TRUE(saveUserPrefsData({{prefKeys::chkPassword, QStringLiteral("False")}, {prefKeys::txtTimeout, QStringLiteral("20")}}));
+    ASSERT_EQ(saveUserPrefsData(QStringLiteral("Anna"),
+                                {{prefKeys::chkPassword, QStringLiteral("False")}, {prefKeys::txtTimeout, QStringLiteral("20")}}),
+              UserWrite::Stored);
     EXPECT_EQ(readUserPrefsData(prefKeys::txtTimeout, QStringLiteral("30")), QStringLiteral("20"));
     EXPECT_EQ(readUserPrefsData(prefKeys::chkKiosk, QStringLiteral("True")), QStringLiteral("True"));
     {
@@ -107,9 +110,11 @@ TEST_F(StoreHeld, PerUserCallsNeverTakeAnUnreadUserForTheDefaultOne)
         ASSERT_TRUE(other.held());
         EXPECT_EQ(readCurrentUser(), std::nullopt);
         EXPECT_EQ(readUserPrefsData(prefKeys::chkPassword, QStringLiteral("False")), std::nullopt);
-        EXPECT_FALSE(saveUserPrefsData(prefKeys::chkPassword, QStringLiteral("True")));
-        EXPECT_TRUE(updateUserPrefsData(prefKeys::SiteList, QStringLiteral("x"), [](const QString& s) { return s + "y"; })
-                        .isNull());
+        EXPECT_EQ(saveUserPrefsData(QStringLiteral("Anna"), prefKeys::chkPassword, QStringLiteral("True")), UserWrite::NotStored);
+        const UserUpdate update = updateUserPrefsData(QStringLiteral("Anna"), prefKeys::SiteList, QStringLiteral("x"),
+                                                      [](const QString& s) { return s + "y"; });
+        EXPECT_EQ(update.result, UserWrite::NotStored);
+        EXPECT_TRUE(update.stored.isNull());
         PrefsSnapshot read;
         EXPECT_EQ(read.user(), std::nullopt);
         EXPECT_EQ(read.userValue(prefKeys::txtTimeout, QStringLiteral("30")), std::nullopt);
@@ -119,12 +124,14 @@ TEST_F(StoreHeld, PerUserCallsNeverTakeAnUnreadUserForTheDefaultOne)
     {
         BriefHold hold(prefsPath, 300);
         ASSERT_TRUE(hold.held());
-        saved = saveUserPrefsData(prefKeys::chkPassword, QStringLiteral("True"));
+        saved = saveUserPrefsData(QStringLiteral("Anna"), prefKeys::chkPassword, QStringLiteral("True")) == UserWrite::Stored;
     }
     EXPECT_EQ(getPrefsData(QStringLiteral("AnnachkPassword"), QString()), saved ? "True" : "False");
     EXPECT_EQ(getPrefsData(QStringLiteral("DefaultchkPassword"), QString()), QStringLiteral("False"));
     EXPECT_EQ(getPrefsData(QStringLiteral("AnnaSiteList"), QStringLiteral("<none>")), QStringLiteral("<none>"));
-    EXPECT_EQ(updateUserPrefsData(prefKeys::SiteList, QStringLiteral("x"), [](const QString& s) { return s + "y"; }),
+    EXPECT_EQ(updateUserPrefsData(QStringLiteral("Anna"), prefKeys::SiteList, QStringLiteral("x"),
+                                  [](const QString& s) { return s + "y"; })
+                  .stored,
               QStringLiteral("xy"));
     EXPECT_EQ(getPrefsData(QStringLiteral("AnnaSiteList"), QString()), QStringLiteral("xy"));
 }

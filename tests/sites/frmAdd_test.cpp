@@ -538,3 +538,34 @@ TEST_F(AddSite, ASiteAddedDuringABriefHoldJoinsTheCurrentUsersListOrNone)
         EXPECT_TRUE(seams->messages.isEmpty());
     }
 }
+
+// The window opened while Anna was current; another copy makes Ben current before OK: the site
+// joins no list and the parent is told. The window then adds for Ben.
+TEST_F(AddSite, ASiteAddedAfterAnotherCopyChoseAnotherUserJoinsNoList)
+{
+    const QString annas = QStringLiteral("A|http://a.test/|True|False|False|False|False|Local,Disney|True*^*");
+    setPref(QStringLiteral("Users"), QStringLiteral("Anna|Ben|"));
+    setPref(QStringLiteral("currUser"), QStringLiteral("Anna"));
+    setPref(QStringLiteral("AnnaSiteList"), annas);
+    frmAdd* w = open();
+    w->txtName->setText(QStringLiteral("Kids"));
+    w->txtURL->setText(QStringLiteral("http://kids.test/"));
+    w->pThumb = picture(50, 50);
+    ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath, QStringLiteral("UPDATE prefs SET Value='Ben' WHERE Name='currUser'")));
+
+    w->cmdOK_Action();
+    EXPECT_EQ(pref(QStringLiteral("AnnaSiteList")), annas);
+    EXPECT_EQ(pref(QStringLiteral("BenSiteList")), QStringLiteral("<none>"));
+    EXPECT_EQ(siteList(), QStringLiteral("<none>"));
+    EXPECT_EQ(seams->messages,
+              QStringList{modLanguages::getCaption(QStringLiteral("MSG_USERCHANGED")) + QStringLiteral(" Ben")});
+    EXPECT_TRUE(pngFiles().isEmpty());
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtName->text(), QStringLiteral("Kids"));
+
+    seams->messages.clear();
+    w->cmdOK_Action();
+    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_EQ(pref(QStringLiteral("AnnaSiteList")), annas);
+    EXPECT_TRUE(pref(QStringLiteral("BenSiteList")).contains(QStringLiteral("Kids|http://kids.test/|")));
+}

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 #include <sys/mount.h>
 
@@ -53,20 +58,20 @@ private:
     bool m_held = false;
 };
 
-// Another program holding the store with "BEGIN EXCLUSIVE" for a moment: a process of the sqlite3
-// shell that lets go after ms milliseconds. The constructor returns once the hold is in place.
-class BriefHold {
+// Another program holding the store with "BEGIN EXCLUSIVE": a process of the sqlite3 shell that
+// runs a shell command while it holds the store and lets go when the command ends. The
+// constructor returns once the hold is in place.
+class ShellHold {
 public:
-    BriefHold(const QString& path, int ms)
+    ShellHold(const QString& path, const QString& command)
     {
-        const QString sleep = QStringLiteral(".shell sleep %1").arg(double(ms) / 1000.0, 0, 'f', 3);
         m_shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".timeout 5000"), QStringLiteral("BEGIN EXCLUSIVE;"),
-                                                  sleep, QStringLiteral("COMMIT;")});
+                                                  QStringLiteral(".shell ") + command, QStringLiteral("COMMIT;")});
         m_held = m_shell.waitForStarted(5000) && waitUntilHeld(path);
     }
-    ~BriefHold() { m_shell.waitForFinished(10000); }
-    BriefHold(const BriefHold&) = delete;
-    BriefHold& operator=(const BriefHold&) = delete;
+    ~ShellHold() { m_shell.waitForFinished(30000); }
+    ShellHold(const ShellHold&) = delete;
+    ShellHold& operator=(const ShellHold&) = delete;
 
     bool held() const { return m_held; }
 
@@ -74,7 +79,7 @@ private:
     // The shell's output reaches a pipe only at its end: the hold shows as a read that fails.
     bool waitUntilHeld(const QString& path)
     {
-        const QString name = QStringLiteral("briefHoldProbe");
+        const QString name = QStringLiteral("shellHoldProbe");
         bool held = false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -96,6 +101,74 @@ private:
     QProcess m_shell;
     bool m_held = false;
 };
+
+// Held for a moment: lets go after ms milliseconds.
+class BriefHold : public ShellHold {
+public:
+    BriefHold(const QString& path, int ms)
+        : ShellHold(path, QStringLiteral("sleep %1").arg(double(ms) / 1000.0, 0, 'f', 3))
+    {
+    }
+};
+
+// Held while the store's file keeps changing: the holder touches it every 5 ms, as a program
+// busy with it would, until the object ends (or, at the latest, after about a minute).
+class ChangingHold {
+public:
+    explicit ChangingHold(const QString& path)
+        : m_stop(freshStopFile(path))
+        , m_hold(path, QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 12000 ]; do touch '%2'; sleep 0.005; i=$((i+1)); done")
+                           .arg(m_stop, path))
+    {
+    }
+    ~ChangingHold()
+    {
+        QFile stop(m_stop);
+        stop.open(QIODevice::WriteOnly);
+        stop.close();
+    }
+    ChangingHold(const ChangingHold&) = delete;
+    ChangingHold& operator=(const ChangingHold&) = delete;
+
+    bool held() const { return m_hold.held(); }
+
+private:
+    // The file whose presence ends the touching, not there yet.
+    static QString freshStopFile(const QString& path)
+    {
+        const QString stop = path + QStringLiteral(".stop-touching");
+        QFile::remove(stop);
+        return stop;
+    }
+
+    QString m_stop;
+    ShellHold m_hold;
+};
+
+// Another copy of the program running one statement on the store: a process of the sqlite3 shell.
+inline bool anotherCopyRuns(const QString& path, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".timeout 5000"), sql});
+    return shell.waitForFinished(30000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+// Runs work as the program runs a click or a page load: one event handled by a running event
+// loop. Answers how long it took, in milliseconds.
+inline qint64 asOneEvent(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    qint64 ms = -1;
+    QTimer::singleShot(0, &loop, [&] {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms = t.elapsed();
+        loop.quit();
+    });
+    loop.exec();
+    return ms;
+}
 
 // A small tmpfs mounted on a folder; fill() leaves no byte free. Mounting needs the right to
 // (root): tests skip where mounted() is false.
