@@ -63,6 +63,7 @@ QString setMessagesLocal()
         {"MSG_FILENOTWRITTEN", "This file could not be written:"},
         {"MSG_PAGECRASHED", "Page stopped working"},
         {"MSG_MOREREFUSALS", "More blocked addresses, not logged one by one"},
+        {"MSG_PREFSWAIT", "The preferences could not be read.  The program goes on as soon as they can be."},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

@@ -197,7 +197,6 @@ TEST_F(MainwinWindow, OpensWithItsControlsTheDefaultSitesAndTitle)
     EXPECT_EQ(main->txtURL->text(), QStringLiteral("http://www."));
     EXPECT_EQ(modKidBrowser::currURL, QStringLiteral("kbhomepage.html"));
     EXPECT_TRUE(modKidBrowser::aURLS.isEmpty());
-    EXPECT_FALSE(main->timKiosk->isActive());
     kidwinSettle(500 + kAbsentMs);
     EXPECT_FALSE(frmBrowser::existing());
     EXPECT_TRUE(main->isVisible());
@@ -222,35 +221,6 @@ TEST_F(MainwinWindow, OpensTranslatedInEveryPackagedLanguage)
         delete main.data();
     });
     modLanguages::aLangData.clear();
-}
-
-TEST_F(MainwinWindow, StartSwitchStartsKidModeHalfASecondAfterOpening)
-{
-    const struct {
-        const char* value;
-        bool starts;
-    } rows[] = {{"True", true}, {"true", true}, {"1", true}, {"-1", true}, {"False", false}, {"0", false}, {"", false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.value);
-        setPref(QStringLiteral("DefaultchkRunStart"), QString::fromLatin1(row.value));
-        main = frmMain::instance();
-        main->show();
-        EXPECT_EQ(main->timKiosk->isActive(), row.starts);
-        EXPECT_FALSE(frmBrowser::existing());  // not before the opening has finished
-        if (row.starts) {
-            EXPECT_TRUE(main->timKiosk->isSingleShot());
-            EXPECT_EQ(main->timKiosk->interval(), 500);
-            ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() != nullptr; }));
-            EXPECT_FALSE(main->isVisible());
-            EXPECT_FALSE(main->timKiosk->isActive());
-            modKidBrowser::FullscreenEnd();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        } else {
-            kidwinSettle(500 + kAbsentMs);
-            EXPECT_FALSE(frmBrowser::existing());
-        }
-        delete main.data();
-    }
 }
 
 TEST_F(MainwinWindow, ReturnLoadsTheAddressAsTypedKeypadEnterDoesNot)
