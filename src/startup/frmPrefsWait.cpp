@@ -43,7 +43,9 @@ frmPrefsWait::frmPrefsWait()
     layout->setSpacing(16);
     layout->addWidget(lblWait, 1);
     layout->addLayout(buttons);
-    setFixedWidth(420);
+    // A fixed size: nothing to resize or maximize.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    lblWait->setFixedWidth(380);
 }
 
 frmPrefsWait* frmPrefsWait::instance()
@@ -61,9 +63,10 @@ frmPrefsWait* frmPrefsWait::existing()
 void frmPrefsWait::showWaiting(const QString& messageKey)
 {
     lblWait->setText(modLanguages::getCaption(messageKey));
-    adjustSize();
     if (isVisible())
         return;
+    // The size the text takes, before the window is centred.
+    layout()->activate();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(), size());
         r.moveCenter(screen->availableGeometry().center());

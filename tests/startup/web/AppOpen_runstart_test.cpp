@@ -103,6 +103,7 @@ protected:
         deleteProgramWindows();
         frmSplash::periodMs = 3000;
         App::quitHook = nullptr;
+        modLanguages::aLangData.clear();
         KidwinTest::TearDown();
     }
 
@@ -150,6 +151,7 @@ TEST_P(StartInKidModeHeld, NothingBrowsesUntilTheStoreSaysWhereTheStartGoes)
 {
     const HeldStart row = GetParam();
     setPref(QStringLiteral("AnnachkRunStart"), row.runStart ? QStringLiteral("True") : QStringLiteral("False"));
+    setPref(QStringLiteral("Language"), QStringLiteral("German - Deutsch"));
     frmSplash::periodMs = 3000;
     const int holdMs = row.beforeStart ? 9000 : 6000;
     std::unique_ptr<BriefHold> hold;
@@ -182,6 +184,9 @@ TEST_P(StartInKidModeHeld, NothingBrowsesUntilTheStoreSaysWhereTheStartGoes)
         kidwinSettle();
         EXPECT_FALSE(frmBrowser::existing());
     }
+    // In the stored language, also where the store could not give it when the start began.
+    EXPECT_EQ(modLanguages::strLang, QStringLiteral("German - Deutsch"));
+    EXPECT_EQ(modLanguages::getCaption(QStringLiteral("MSG_USER")), QStringLiteral("Benutzer"));
     const Screen s = Screen::now();
     EXPECT_FALSE(s.waiting);
     EXPECT_FALSE(s.agreement);
