@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 constexpr QSize kDesignedArea(800, 500);
@@ -183,6 +185,10 @@ void frmMain::createControls()
     tbMain = new Toolbar1(this);
     addToolBar(Qt::TopToolBarArea, tbMain);
 
+    timKiosk = new QTimer(this);
+    timKiosk->setObjectName(QStringLiteral("timKiosk"));
+    timKiosk->setInterval(500);
+
     // The shared bar goes with the window that shows it: one never opened takes a bar of its own.
     MenuBar1 = m_open ? ::MenuBar1::instance() : new ::MenuBar1(this);
     setMenuBar(MenuBar1);
@@ -213,6 +219,7 @@ void frmMain::createControls()
     connect(HTMLViewer1, &platform::HTMLViewer::DocumentBegin, this, &frmMain::HTMLViewer1_DocumentBegin);
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmMain::HTMLViewer1_TitleChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmMain::HTMLViewer1_StatusChanged);
+    connect(timKiosk, &QTimer::timeout, this, &frmMain::timKiosk_Action);
 
     m_captionRetry = new QTimer(this);
     m_captionRetry->setSingleShot(true);
@@ -261,8 +268,12 @@ void frmMain::Event_Open()
         modKidBrowser::loadAdServers();
     // This window is the main window from its first line on: the step finds HTMLViewer1.
     siteList::reloadSitesAndHomePage();
-    // Whether this start goes on to Kid Mode is the start-up sequence's decision: it shows this
-    // window only when the store says the current user does not start there.
+    // Whether this start goes on to Kid Mode is the start-up sequence's decision, read once from
+    // the store: told so, the window stays hidden and Kid Mode starts once the opening is over.
+    if (std::exchange(startInKidMode, false)) {
+        timKiosk->setSingleShot(true);
+        timKiosk->start();
+    }
     update();
 }
 
@@ -483,6 +494,17 @@ platform::HTMLViewer* frmMain::HTMLViewer1_NewWindow()
     modKidBrowser::writeLog(asking, false, modKidBrowser::sCancelReason, false, false);
     modKidBrowser::RejectPage();
     return nullptr;
+}
+
+void frmMain::timKiosk_Action()
+{
+    timKiosk->stop();
+    if (modKidBrowser::FullscreenStart(false))
+        return;
+    // The store could not be read for the stay: this window stays hidden, never the way in
+    // instead of Kid Mode.
+    if (kidModeStartFailedHook)
+        kidModeStartFailedHook();
 }
 
 // ------------------------------------------------------------------ title

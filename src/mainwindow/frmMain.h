@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,7 @@ public:
     QLineEdit* txtSearch = nullptr;     // search field
     QPushButton* cmdSearch = nullptr;
     Toolbar1* tbMain = nullptr;
+    QTimer* timKiosk = nullptr;         // 500 ms, off; armed once by the opening: starts Kid Mode
     ::MenuBar1* MenuBar1 = nullptr;     // the shared menu bar, this window's
 
     // The menu entry of that name in this window's menu bar (case ignored); nullptr when none.
@@ -66,6 +68,16 @@ public:
     void HTMLViewer1_StatusChanged(const QString& text);
     // The viewer that receives a pop-up, or nullptr to refuse it.
     platform::HTMLViewer* HTMLViewer1_NewWindow();
+    // Starts Kid Mode, the window left hidden; where the stay cannot begin (the store cannot be
+    // read), hands the start back through kidModeStartFailedHook.
+    void timKiosk_Action();
+
+    // Set by the start-up sequence just before it creates the window, from the store's answer
+    // that the current user starts in Kid Mode: the opening takes it (clearing it) and arms
+    // timKiosk. The window itself never decides that from the store.
+    static inline bool startInKidMode = false;
+    // Set by start-up: Kid Mode could not begin at timKiosk's tick. Unset, the window stays hidden.
+    static inline std::function<void()> kidModeStartFailedHook;
 
     // ---- operations
     // Sets the title: program title, " | ", the "User" caption, ": ", the current user. A user

@@ -69,6 +69,11 @@ frmStartup* frmStartup::instance()
     return s_instance;
 }
 
+frmStartup* frmStartup::existing()
+{
+    return s_instance;
+}
+
 void frmStartup::Event_Open()
 {
     setVisible(false);
@@ -104,16 +109,26 @@ void frmStartup::openMain()
         return;
     }
     m_kidModeSaid = start->runStart;
-    // Opened hidden; Kid Mode shows it when the stay ends.
-    frmMain* main = frmMain::instance();
-    if (!start->runStart) {
-        stopWaiting();
-        main->show();
+    stopWaiting();
+    if (frmMain* main = frmMain::existing()) {
+        // Tried again after Kid Mode could not begin: the window has opened and its timer is spent.
+        if (!start->runStart)
+            main->show();
+        else if (!modKidBrowser::FullscreenStart(false))
+            kidModeStartFailed();
         return;
     }
-    stopWaiting();
-    if (!modKidBrowser::FullscreenStart(false))
-        waitForPrefs(Step::OpenMain, QStringLiteral("MSG_KIDMODEWAIT"));
+    // Told so, the window's opening leaves it hidden and starts Kid Mode from its timer.
+    frmMain::startInKidMode = start->runStart;
+    frmMain* main = frmMain::instance();
+    frmMain::startInKidMode = false;
+    if (!start->runStart)
+        main->show();
+}
+
+void frmStartup::kidModeStartFailed()
+{
+    waitForPrefs(Step::OpenMain, QStringLiteral("MSG_KIDMODEWAIT"));
 }
 
 void frmStartup::waitForPrefs(Step step, const QString& messageKey)

@@ -12,12 +12,18 @@ class frmStartup : public QWidget {
 public:
     // The single instance; creating it runs its open handler (the start-up decision).
     static frmStartup* instance();
+    // The window when it exists, without creating it (and deciding again).
+    static frmStartup* existing();
 
     // The agreement while "UserAgreement2" is empty, else the splash window.
     void doOpen();
     void continueLoad();
-    // After the splash: Kid Mode when the current user's "chkRunStart" is on, else the main window.
+    // After the splash: Kid Mode when the current user's "chkRunStart" is on (from the hidden main
+    // window's timer), else the main window.
     void openMain();
+    // Kid Mode could not begin (the store could not be read for the stay): the waiting window,
+    // never the main window, and the start tried again.
+    void kidModeStartFailed();
 
     // Between tries while the store cannot be read; each try waits at most the store's own
     // short time.

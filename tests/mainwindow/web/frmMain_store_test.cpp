@@ -7,16 +7,19 @@
 #include "mainwindow/frmMain.h"
 #include "startup/App.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 class MainwinHeldStore : public KidwinTest {
 protected:
     QPointer<frmMain> main;
+    std::function<void()> savedStartFailedHook;
 
     void SetUp() override
     {
         KidwinTest::SetUp();
         App::quitHook = [](int) {};
+        savedStartFailedHook = frmMain::kidModeStartFailedHook;
         setPref(QStringLiteral("Users"), QStringLiteral("Anna|"));
         setPref(QStringLiteral("currUser"), QStringLiteral("Anna"));
         setPref(QStringLiteral("AnnachkKiosk"), QStringLiteral("False"));
@@ -29,6 +32,8 @@ protected:
         delete main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App::quitHook = nullptr;
+        frmMain::kidModeStartFailedHook = savedStartFailedHook;
+        frmMain::startInKidMode = false;
         KidwinTest::TearDown();
     }
     static QString titleFor(const QString& user)
@@ -56,4 +61,30 @@ TEST_F(MainwinHeldStore, TitleLeftWithoutItsUserByAHeldStoreNamesHimOnceTheStore
     }
     ASSERT_TRUE(kidwinWaitFor([this] { return main->windowTitle() == titleFor(QStringLiteral("Anna")); }))
         << main->windowTitle().toStdString();
+}
+
+// Kid Mode that cannot begin at the timer's tick (the store held again since the start-up read
+// it) leaves the window hidden and hands the start back, once; no box waits for the parent.
+TEST_F(MainwinHeldStore, KidModeTimerThatCannotReadTheStoreLeavesTheWindowHiddenAndHandsTheStartBack)
+{
+    setPref(QStringLiteral("AnnachkPassword"), QStringLiteral("True"));
+    int failed = 0;
+    frmMain::kidModeStartFailedHook = [&] { ++failed; };
+    frmMain::startInKidMode = true;
+    main = frmMain::instance();
+    ASSERT_TRUE(main->timKiosk->isActive());
+    {
+        BriefHold other(modVaultmere::prefsPath, 3000);
+        ASSERT_TRUE(other.held());
+        ASSERT_TRUE(kidwinWaitFor([&] { return failed > 0; }));
+        EXPECT_FALSE(main->timKiosk->isActive());
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_FALSE(modKidBrowser::bKidsMode);
+        EXPECT_FALSE(frmBrowser::existing());
+    }
+    kidwinSettle(500 + kAbsentMs);
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(frmBrowser::existing());
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
 }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -204,21 +205,26 @@ INSTANTIATE_TEST_SUITE_P(HoldBeforeAndDuringTheSplash, StartInKidModeHeld,
                          });
 
 namespace {
-// Counts the times the main window becomes visible.
+// Counts the times the main window becomes visible, and the ticks of its Kid Mode timer.
 class MainShows : public QObject {
 public:
     int count = 0;
+    int kioskTicks = 0;
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() == QEvent::Show && qobject_cast<frmMain*>(o))
             ++count;
+        if (e->type() == QEvent::Timer && o->objectName() == QLatin1String("timKiosk")
+            && qobject_cast<frmMain*>(o->parent()))
+            ++kioskTicks;
         return false;
     }
 };
 } // namespace
 
-// With the store readable: the switch read as cBool starts Kid Mode after the splash without
-// the main window ever showing first; off, the main window shows.
+// With the store readable: the switch read as cBool starts Kid Mode after the splash, from the
+// hidden main window's timer, without the main window ever showing first; off, the main window
+// shows.
 TEST_F(StartInKidMode, StartSwitchGoesToKidModeWithoutTheMainWindowOrToTheMainWindow)
 {
     const struct {
@@ -231,19 +237,32 @@ TEST_F(StartInKidMode, StartSwitchGoesToKidModeWithoutTheMainWindowOrToTheMainWi
         setPref(QStringLiteral("AnnachkRunStart"), QString::fromLatin1(row.value));
         MainShows shows;
         qApp->installEventFilter(&shows);
+        // What the screen held when the stay began.
+        int ticksAtStay = -1;
+        bool mainHiddenAtStay = false;
+        modKidBrowser::beforeStayHook = [&] {
+            ticksAtStay = shows.kioskTicks;
+            mainHiddenAtStay = frmMain::existing() && !frmMain::existing()->isVisible();
+        };
         App::Event_Open();
         if (row.starts) {
             ASSERT_TRUE(kidwinWaitFor(kidModeShown));
             EXPECT_EQ(shows.count, 0);
+            EXPECT_EQ(ticksAtStay, 1);
+            EXPECT_TRUE(mainHiddenAtStay);
+            EXPECT_FALSE(frmMain::existing()->timKiosk->isActive());
             EXPECT_TRUE(modKidBrowser::stay.passwordRequired);
             // Leaving the stay shows the main window.
             modKidBrowser::FullscreenEnd();
             ASSERT_TRUE(kidwinWaitFor(mainShown));
         } else {
             ASSERT_TRUE(kidwinWaitFor(mainShown));
+            EXPECT_FALSE(frmMain::existing()->timKiosk->isActive());
             kidwinSettle(500 + kAbsentMs);
             EXPECT_FALSE(frmBrowser::existing());
+            EXPECT_EQ(shows.kioskTicks, 0);
         }
+        modKidBrowser::beforeStayHook = savedStayHook;
         EXPECT_EQ(shows.count, 1);
         EXPECT_FALSE(shown(waitingWindow()));
         qApp->removeEventFilter(&shows);
