@@ -64,6 +64,7 @@ QString setMessagesLocal()
         {"MSG_PAGECRASHED", "Page stopped working"},
         {"MSG_MOREREFUSALS", "More blocked addresses, not logged one by one"},
         {"MSG_USERCHANGED", "This change was not saved: another user was chosen meanwhile, perhaps in another copy of the program.  Current user:"},
+        {"MSG_PREFSWAIT", "The preferences could not be read.  The program goes on as soon as they can be."},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 constexpr QSize kDesignedArea(800, 500);
@@ -218,6 +220,14 @@ void frmMain::createControls()
     connect(HTMLViewer1, &platform::HTMLViewer::TitleChanged, this, &frmMain::HTMLViewer1_TitleChanged);
     connect(HTMLViewer1, &platform::HTMLViewer::StatusChanged, this, &frmMain::HTMLViewer1_StatusChanged);
     connect(timKiosk, &QTimer::timeout, this, &frmMain::timKiosk_Action);
+
+    m_captionRetry = new QTimer(this);
+    m_captionRetry->setSingleShot(true);
+    m_captionRetry->setInterval(kCaptionRetryMs);
+    connect(m_captionRetry, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            setCaption();
+    });
 }
 
 void frmMain::AddMenuHandlers()
@@ -258,9 +268,9 @@ void frmMain::Event_Open()
         modKidBrowser::loadAdServers();
     // This window is the main window from its first line on: the step finds HTMLViewer1.
     siteList::reloadSitesAndHomePage();
-
-    // A store that cannot be read now may hold a start in Kid Mode: the timer asks again.
-    if (runStartWanted().value_or(true)) {
+    // Whether this start goes on to Kid Mode is the start-up sequence's decision, read once from
+    // the store: told so, the window stays hidden and Kid Mode starts once the opening is over.
+    if (std::exchange(startInKidMode, false)) {
         timKiosk->setSingleShot(true);
         timKiosk->start();
     }
@@ -318,6 +328,13 @@ void frmMain::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     Event_Resized();
+}
+
+void frmMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_captionUnread)
+        setCaption();
 }
 
 void frmMain::Event_Resized()
@@ -479,47 +496,46 @@ platform::HTMLViewer* frmMain::HTMLViewer1_NewWindow()
     return nullptr;
 }
 
-std::optional<bool> frmMain::runStartWanted()
-{
-    modVaultmere::PrefsSnapshot read;
-    const auto run = read.userValue(prefKeys::chkRunStart, QStringLiteral("False"));
-    if (read.failed())
-        return std::nullopt;
-    return modUsefulFunctions::cBool(*run);
-}
-
 void frmMain::timKiosk_Action()
 {
     timKiosk->stop();
-    const QString waiting = modLanguages::getCaption(QStringLiteral("MSG_KIDMODEWAIT"));
-    const std::optional<bool> wanted = runStartWanted();
-    if (wanted == false || (wanted && modKidBrowser::FullscreenStart(false))) {
-        if (txtStatus->text() == waiting)
-            txtStatus->clear();
+    if (modKidBrowser::FullscreenStart(false))
         return;
-    }
-    // The store is held or damaged: the window stays usable, says why Kid Mode has not begun,
-    // and tries again.
-    txtStatus->setText(waiting);
-    timKiosk->setSingleShot(true);
-    timKiosk->start(kKioskRetryMs);
+    // The store could not be read for the stay: this window stays hidden, never the way in
+    // instead of Kid Mode.
+    if (kidModeStartFailedHook)
+        kidModeStartFailedHook();
 }
 
 // ------------------------------------------------------------------ title
 
-QString frmMain::captionText()
+QString frmMain::captionFor(const QString& user)
 {
     QString base = modTessaro::rbProgramTitle;
     if (modTessaro::rbCustID == 6 && !modLanguages::rbCaptionLocal.isEmpty())
         base = modLanguages::rbCaptionLocal;
-    return base + QStringLiteral(" | ") + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ")
-        // A user the store could not give is shown as none, never as another user.
-        + modVaultmere::readCurrentUser().value_or(QString());
+    return base + QStringLiteral(" | ") + modLanguages::getCaption(QStringLiteral("MSG_USER")) + QStringLiteral(": ") + user;
+}
+
+QString frmMain::captionText()
+{
+    return captionFor(modVaultmere::readCurrentUser().value_or(QString()));
 }
 
 void frmMain::setCaption()
 {
-    setWindowTitle(captionText());
+    const std::optional<QString> user = modVaultmere::readCurrentUser();
+    // A user the store could not give is shown as none, never as another user (the one shown
+    // may no longer be current); the window asks again until the store gives it.
+    setWindowTitle(captionFor(user.value_or(QString())));
+    m_captionUnread = !user;
+    if (!m_open)
+        return;
+    // Only while the window shows: a hidden one (Kid Mode runs) asks when it shows again.
+    if (m_captionUnread && isVisible())
+        m_captionRetry->start();
+    else
+        m_captionRetry->stop();
 }
 
 void frmMain::initListColumns()

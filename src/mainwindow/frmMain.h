@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,7 +49,7 @@ public:
     QLineEdit* txtSearch = nullptr;     // search field
     QPushButton* cmdSearch = nullptr;
     Toolbar1* tbMain = nullptr;
-    QTimer* timKiosk = nullptr;         // 500 ms single shot: starts Kid Mode
+    QTimer* timKiosk = nullptr;         // 500 ms, off; armed once by the opening: starts Kid Mode
     ::MenuBar1* MenuBar1 = nullptr;     // the shared menu bar, this window's
 
     // The menu entry of that name in this window's menu bar (case ignored); nullptr when none.
@@ -67,14 +68,20 @@ public:
     void HTMLViewer1_StatusChanged(const QString& text);
     // The viewer that receives a pop-up, or nullptr to refuse it.
     platform::HTMLViewer* HTMLViewer1_NewWindow();
+    // Starts Kid Mode, the window left hidden; where the stay cannot begin (the store cannot be
+    // read), hands the start back through kidModeStartFailedHook.
     void timKiosk_Action();
-    // Does the current user start in Kid Mode? nullopt when the store could not be read.
-    static std::optional<bool> runStartWanted();
-    // Between tries to start in Kid Mode while the store cannot be read.
-    static constexpr int kKioskRetryMs = 2000;
+
+    // Set by the start-up sequence just before it creates the window, from the store's answer
+    // that the current user starts in Kid Mode: the opening takes it (clearing it) and arms
+    // timKiosk. The window itself never decides that from the store.
+    static inline bool startInKidMode = false;
+    // Set by start-up: Kid Mode could not begin at timKiosk's tick. Unset, the window stays hidden.
+    static inline std::function<void()> kidModeStartFailedHook;
 
     // ---- operations
-    // Sets the title: program title, " | ", the "User" caption, ": ", the current user.
+    // Sets the title: program title, " | ", the "User" caption, ": ", the current user. A user
+    // the store cannot give is shown as none, and asked for again while the window shows.
     void setCaption();
     // Called by the translation of "FRMMAIN".
     void initListColumns();
@@ -103,10 +110,13 @@ public:
 
     // How long a resize must rest before the home page is rebuilt for the new width.
     static constexpr int kResizeSettleMs = 300;
+    // Between tries to read the title's user while the store cannot give it.
+    static constexpr int kCaptionRetryMs = 2000;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -119,11 +129,15 @@ private:
     void Event_Close();
     void Event_Resized();
     void AddMenuHandlers();
+    // The title naming that user.
+    static QString captionFor(const QString& user);
     // The key is the shortcut of a menu command outside the Edit menu.
     bool isMenuCommandKey(const QKeyEvent* e) const;
 
     const bool m_open;
     QTimer* m_resizeSettle = nullptr;
+    QTimer* m_captionRetry = nullptr;
+    bool m_captionUnread = false;  // the title shows no user: the store could not give it
     QString m_viewerStatus;  // the viewer's last status text
     static inline QPointer<frmMain> s_instance;
 };

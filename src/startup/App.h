@@ -1,5 +1,7 @@
 #pragma once
 // The application object: its open event (the program's only entry) and the way out.
+#include <QString>
+
 #include <functional>
 
 namespace App {
@@ -9,6 +11,11 @@ void Event_Open();
 void quit(int exitCode);
 // Test hook: when set, quit() calls it instead of ending the event loop.
 inline std::function<void(int)> quitHook;
+// The store could not give "Language" when the sequence began: the built-in default is loaded
+// until the start-up decision reads it.
+inline bool languageUnread = false;
+// Loads the language of that name ("English - English" for an empty name) and its help page.
+void loadLanguage(const QString& name);
 } // namespace App
 
 namespace modDoTessaro {

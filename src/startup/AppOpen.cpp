@@ -32,9 +32,15 @@ void modTessaro::eventAppOpen()
     modUsefulFunctions::loadProxyPassword();
     modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
-    modLanguages::strLang = modVaultmere::getPrefsData(prefKeys::Language, modLanguages::constLang(QString()));
-    if (modLanguages::strLang.isEmpty())
-        modLanguages::strLang = QStringLiteral("English - English");
+    const std::optional<QString> language = modVaultmere::readPrefsData(prefKeys::Language, modLanguages::constLang(QString()));
+    App::loadLanguage(language.value_or(modLanguages::constLang(QString())));
+    App::languageUnread = !language;
+}
+
+void App::loadLanguage(const QString& name)
+{
+    languageUnread = false;
+    modLanguages::strLang = name.isEmpty() ? QStringLiteral("English - English") : name;
     modLanguages::LoadLang(modLanguages::strLang);
     modLanguages::LoadHelp(modLanguages::strLang);
 }
@@ -47,8 +53,9 @@ void modProgramSpecific::eventFormUnload()
 void App::Event_Open()
 {
     modTessaro::eventAppOpen();
-    // Creating the start-up window makes the decision; running it again shows the same window.
-    frmStartup::instance()->doOpen();
+    // Creating the start-up window makes the decision, once: a second run would only wait on a
+    // held store a second time.
+    frmStartup::instance();
 }
 
 void App::quit(int exitCode)

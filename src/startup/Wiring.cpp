@@ -12,6 +12,7 @@
 #include "sites/frmAdd.h"
 #include "sites/frmScreenshot.h"
 #include "sites/frmSites.h"
+#include "startup/frmStartup.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ void setMainVisible(bool visible)
     frmMain::instance()->setVisible(visible);
 }
 
+void kidModeStartFailed()
+{
+    // Only the start-up sequence arms the main window's Kid Mode timer.
+    if (frmStartup* s = frmStartup::existing())
+        s->kidModeStartFailed();
+}
+
 } // namespace
 
 namespace startup {
@@ -65,6 +73,7 @@ void wireFloors()
     modUsefulFunctions::showConnectionWindowHook = showConnectionWindow;
     mainWindow::viewerHook = mainViewer;
     mainWindow::setVisibleHook = setMainVisible;
+    frmMain::kidModeStartFailedHook = kidModeStartFailed;
     modLanguages::templateWindowsHook = templateWindows;
 }
 

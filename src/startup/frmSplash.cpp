@@ -1,7 +1,7 @@
 #include "startup/frmSplash.h"
 
-#include "mainwindow/frmMain.h"
 #include "startup/App.h"
+#include "startup/frmStartup.h"
 #include "foundation/Resources.h"
 #include "foundation/modTessaro.h"
 
@@ -63,7 +63,8 @@ void frmSplash::timSplash_Action()
 {
     frmSplash::instance()->hide();
     timSplash->stop();
-    frmMain::instance()->show();
+    // The main window, or Kid Mode without it, as the store says.
+    frmStartup::instance()->openMain();
 }
 
 void frmSplash::closeEvent(QCloseEvent* e)

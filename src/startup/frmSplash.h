@@ -1,5 +1,5 @@
 #pragma once
-// The splash window: the splash picture for a moment, then the main window.
+// The splash window: the splash picture for a moment, then the main window or Kid Mode.
 #include <QPointer>
 #include <QWidget>
 

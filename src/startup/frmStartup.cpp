@@ -1,10 +1,46 @@
 #include "startup/frmStartup.h"
 #include "foundation/PrefKeys.h"
 
-#include "startup/App.h"
-#include "platform/MenuBarEmpty.h"
-#include "startup/frmAgreement.h"
+#include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
+#include "kidmode/KidSession.h"
+#include "mainwindow/frmMain.h"
+#include "platform/MenuBarEmpty.h"
+#include "startup/App.h"
+#include "startup/frmAgreement.h"
+#include "startup/frmPrefsWait.h"
+
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+// What the store says about where this start goes, from one state of it.
+struct StartAnswer {
+    bool agreed = false;
+    bool runStart = false;
+};
+
+// nullopt when the store could not be read: the start may belong to Kid Mode, and the agreement
+// may have been accepted.
+std::optional<StartAnswer> readStart()
+{
+    modVaultmere::PrefsSnapshot read;
+    const std::optional<QString> agreement = read.value(prefKeys::UserAgreement2, QString());
+    const std::optional<QString> runStart = read.userValue(prefKeys::chkRunStart, QStringLiteral("False"));
+    std::optional<QString> language;
+    if (App::languageUnread)
+        language = read.value(prefKeys::Language, QString());
+    if (read.failed())
+        return std::nullopt;
+    // The language could not be read when the sequence began: the stored one now.
+    if (App::languageUnread)
+        App::loadLanguage(*language);
+    return StartAnswer{!agreement->isEmpty(), modUsefulFunctions::cBool(*runStart)};
+}
+
+} // namespace
 
 frmStartup::frmStartup()
 {
@@ -14,6 +50,15 @@ frmStartup::frmStartup()
     MenuBarEmpty::instance();
     resize(600, 400);
     setWindowTitle(QStringLiteral("Untitled"));
+    timRetry = new QTimer(this);
+    timRetry->setObjectName(QStringLiteral("timRetry"));
+    timRetry->setSingleShot(true);
+    connect(timRetry, &QTimer::timeout, this, [this] {
+        if (m_retryStep == Step::Decide)
+            doOpen();
+        else
+            openMain();
+    });
     Event_Open();
 }
 
@@ -21,6 +66,11 @@ frmStartup* frmStartup::instance()
 {
     if (!s_instance)
         new frmStartup;
+    return s_instance;
+}
+
+frmStartup* frmStartup::existing()
+{
     return s_instance;
 }
 
@@ -32,7 +82,13 @@ void frmStartup::Event_Open()
 
 void frmStartup::doOpen()
 {
-    if (modVaultmere::getPrefsData(prefKeys::UserAgreement2, QString()).isEmpty())
+    const std::optional<StartAnswer> start = readStart();
+    if (!start) {
+        waitForPrefs(Step::Decide, QStringLiteral("MSG_PREFSWAIT"));
+        return;
+    }
+    stopWaiting();
+    if (!start->agreed)
         frmAgreement::instance()->show();
     else
         continueLoad();
@@ -41,4 +97,50 @@ void frmStartup::doOpen()
 void frmStartup::continueLoad()
 {
     modDoTessaro::launchFull();
+}
+
+void frmStartup::openMain()
+{
+    // Read when the main window would open: the then-current user's switch.
+    const std::optional<StartAnswer> start = readStart();
+    if (!start) {
+        // Once the store said this start is Kid Mode's, the window keeps saying so.
+        waitForPrefs(Step::OpenMain, m_kidModeSaid ? QStringLiteral("MSG_KIDMODEWAIT") : QStringLiteral("MSG_PREFSWAIT"));
+        return;
+    }
+    m_kidModeSaid = start->runStart;
+    stopWaiting();
+    if (frmMain* main = frmMain::existing()) {
+        // Tried again after Kid Mode could not begin: the window has opened and its timer is spent.
+        if (!start->runStart)
+            main->show();
+        else if (!modKidBrowser::FullscreenStart(false))
+            kidModeStartFailed();
+        return;
+    }
+    // Told so, the window's opening leaves it hidden and starts Kid Mode from its timer.
+    frmMain::startInKidMode = start->runStart;
+    frmMain* main = frmMain::instance();
+    frmMain::startInKidMode = false;
+    if (!start->runStart)
+        main->show();
+}
+
+void frmStartup::kidModeStartFailed()
+{
+    waitForPrefs(Step::OpenMain, QStringLiteral("MSG_KIDMODEWAIT"));
+}
+
+void frmStartup::waitForPrefs(Step step, const QString& messageKey)
+{
+    m_retryStep = step;
+    frmPrefsWait::instance()->showWaiting(messageKey);
+    timRetry->start(retryMs);
+}
+
+void frmStartup::stopWaiting()
+{
+    timRetry->stop();
+    if (frmPrefsWait* w = frmPrefsWait::existing())
+        w->hide();
 }

@@ -1,5 +1,4 @@
-// A start in Kid Mode while another program holds the preference store: the main window says
-// so, stays usable and starts Kid Mode once the store can be read.
+// The main window while another program (a real sqlite3 process) holds the preference store.
 #include "kidmode/kidwin_Fixture.h"
 #include "kidmode/web/kidwin_WebFixture.h"
 #include "support/StoreTrouble.h"
@@ -8,19 +7,22 @@
 #include "mainwindow/frmMain.h"
 #include "startup/App.h"
 
-#include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-class MainwinStart : public KidwinTest {
+class MainwinHeldStore : public KidwinTest {
 protected:
     QPointer<frmMain> main;
+    std::function<void()> savedStartFailedHook;
 
     void SetUp() override
     {
         KidwinTest::SetUp();
         App::quitHook = [](int) {};
-        setPref(QStringLiteral("DefaultchkKiosk"), QStringLiteral("False"));
+        savedStartFailedHook = frmMain::kidModeStartFailedHook;
+        setPref(QStringLiteral("Users"), QStringLiteral("Anna|"));
+        setPref(QStringLiteral("currUser"), QStringLiteral("Anna"));
+        setPref(QStringLiteral("AnnachkKiosk"), QStringLiteral("False"));
     }
     void TearDown() override
     {
@@ -30,38 +32,59 @@ protected:
         delete main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App::quitHook = nullptr;
+        frmMain::kidModeStartFailedHook = savedStartFailedHook;
+        frmMain::startInKidMode = false;
         KidwinTest::TearDown();
+    }
+    static QString titleFor(const QString& user)
+    {
+        return modTessaro::rbProgramTitle + QStringLiteral(" | ") + modLanguages::getCaption(QStringLiteral("MSG_USER"))
+            + QStringLiteral(": ") + user;
     }
 };
 
-TEST_F(MainwinStart, AStartInKidModeWaitsForAHeldStoreSaysSoAndTriesAgain)
+// A title that could not name the user names none, and names the current one once the store reads.
+TEST_F(MainwinHeldStore, TitleLeftWithoutItsUserByAHeldStoreNamesHimOnceTheStoreReads)
 {
-    setPref(QStringLiteral("DefaultchkRunStart"), QStringLiteral("True"));
-    setPref(QStringLiteral("DefaultchkPassword"), QStringLiteral("True"));
     main = frmMain::instance();
     main->show();
+    ASSERT_EQ(main->windowTitle(), titleFor(QStringLiteral("Anna")));
+    ASSERT_TRUE(modKidBrowser::FullscreenStart());
+    ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() && frmBrowser::existing()->isVisible(); }));
+
+    {
+        BriefHold other(modVaultmere::prefsPath, 4000);
+        ASSERT_TRUE(other.held());
+        modKidBrowser::FullscreenEnd();
+        ASSERT_TRUE(kidwinWaitFor([this] { return main->isVisible() && !frmBrowser::existing(); }));
+        EXPECT_EQ(main->windowTitle(), titleFor(QString()));
+    }
+    ASSERT_TRUE(kidwinWaitFor([this] { return main->windowTitle() == titleFor(QStringLiteral("Anna")); }))
+        << main->windowTitle().toStdString();
+}
+
+// Kid Mode that cannot begin at the timer's tick (the store held again since the start-up read
+// it) leaves the window hidden and hands the start back, once; no box waits for the parent.
+TEST_F(MainwinHeldStore, KidModeTimerThatCannotReadTheStoreLeavesTheWindowHiddenAndHandsTheStartBack)
+{
+    setPref(QStringLiteral("AnnachkPassword"), QStringLiteral("True"));
+    int failed = 0;
+    frmMain::kidModeStartFailedHook = [&] { ++failed; };
+    frmMain::startInKidMode = true;
+    main = frmMain::instance();
     ASSERT_TRUE(main->timKiosk->isActive());
-    main->timKiosk->stop();
-    seams->messages.clear();
-
-    auto other = std::make_unique<HeldStore>(modVaultmere::prefsPath);
-    ASSERT_TRUE(other->held());
-    main->timKiosk_Action();
-    EXPECT_FALSE(modKidBrowser::bKidsMode);
+    {
+        BriefHold other(modVaultmere::prefsPath, 3000);
+        ASSERT_TRUE(other.held());
+        ASSERT_TRUE(kidwinWaitFor([&] { return failed > 0; }));
+        EXPECT_FALSE(main->timKiosk->isActive());
+        EXPECT_FALSE(main->isVisible());
+        EXPECT_FALSE(modKidBrowser::bKidsMode);
+        EXPECT_FALSE(frmBrowser::existing());
+    }
+    kidwinSettle(500 + kAbsentMs);
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(frmBrowser::existing());
-    EXPECT_EQ(main->txtStatus->text(), modLanguages::getCaption(QStringLiteral("MSG_KIDMODEWAIT")));
-    EXPECT_FALSE(main->txtStatus->text().startsWith(QStringLiteral("MSG_")));
-    // No box waits for the parent: the window stays usable and the timer tries again.
-    EXPECT_TRUE(seams->messages.isEmpty());
-    EXPECT_TRUE(main->timKiosk->isActive());
-    main->timKiosk_Action();
-    EXPECT_FALSE(frmBrowser::existing());
-    EXPECT_TRUE(main->timKiosk->isActive());
-
-    other.reset();
-    ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() != nullptr; }));
-    EXPECT_TRUE(modKidBrowser::bKidsMode);
-    EXPECT_TRUE(modKidBrowser::stay.passwordRequired);
-    EXPECT_TRUE(main->txtStatus->text().isEmpty());
-    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
 }

@@ -85,6 +85,7 @@ protected:
         delete main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App::quitHook = nullptr;
+        frmMain::startInKidMode = false;
         KidwinTest::TearDown();
     }
 
@@ -169,6 +170,7 @@ TEST_F(MainwinWindow, OpensWithItsControlsTheDefaultSitesAndTitle)
                              "txtSearch", "cmdSearch", "tbMain"})
         EXPECT_TRUE(main->findChild<QWidget*>(QLatin1String(name))) << name;
     EXPECT_TRUE(main->findChild<QTimer*>(QStringLiteral("timBanner")));
+    EXPECT_EQ(main->findChild<QTimer*>(QStringLiteral("timKiosk")), main->timKiosk);
     EXPECT_EQ(main->lblURL->text(), QStringLiteral("URL:"));
     EXPECT_EQ(main->cmdGo->text(), QStringLiteral("Go"));
     EXPECT_EQ(main->cmdSearch->text(), QStringLiteral("Search"));
@@ -224,33 +226,37 @@ TEST_F(MainwinWindow, OpensTranslatedInEveryPackagedLanguage)
     modLanguages::aLangData.clear();
 }
 
-TEST_F(MainwinWindow, StartSwitchStartsKidModeHalfASecondAfterOpening)
+// Kid Mode begins half a second after an opening that the start-up sequence told so, the window
+// never shown; an opening not told so never starts it, whatever the store holds.
+TEST_F(MainwinWindow, StartInKidModeBeginsHalfASecondAfterAnOpeningToldSo)
 {
-    const struct {
-        const char* value;
-        bool starts;
-    } rows[] = {{"True", true}, {"true", true}, {"1", true}, {"-1", true}, {"False", false}, {"0", false}, {"", false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.value);
-        setPref(QStringLiteral("DefaultchkRunStart"), QString::fromLatin1(row.value));
+    setPref(QStringLiteral("DefaultchkRunStart"), QStringLiteral("True"));
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told);
+        frmMain::startInKidMode = told;
         main = frmMain::instance();
-        main->show();
-        EXPECT_EQ(main->timKiosk->isActive(), row.starts);
+        // Taken by this opening alone: a window opened later is not told.
+        EXPECT_FALSE(frmMain::startInKidMode);
+        EXPECT_EQ(main->timKiosk->isActive(), told);
         EXPECT_FALSE(frmBrowser::existing());  // not before the opening has finished
-        if (row.starts) {
+        if (told) {
             EXPECT_TRUE(main->timKiosk->isSingleShot());
             EXPECT_EQ(main->timKiosk->interval(), 500);
-            ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() != nullptr; }));
+            ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() && frmBrowser::existing()->isVisible(); }));
+            EXPECT_TRUE(modKidBrowser::bKidsMode);
             EXPECT_FALSE(main->isVisible());
             EXPECT_FALSE(main->timKiosk->isActive());
             modKidBrowser::FullscreenEnd();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         } else {
+            main->show();
             kidwinSettle(500 + kAbsentMs);
             EXPECT_FALSE(frmBrowser::existing());
+            EXPECT_TRUE(main->isVisible());
         }
         delete main.data();
     }
+    EXPECT_TRUE(seams->messages.isEmpty());
 }
 
 TEST_F(MainwinWindow, ReturnLoadsTheAddressAsTypedKeypadEnterDoesNot)
