@@ -63,6 +63,8 @@ QString setMessagesLocal()
         {"MSG_FILENOTWRITTEN", "This file could not be written:"},
         {"MSG_PAGECRASHED", "Page stopped working"},
         {"MSG_MOREREFUSALS", "More blocked addresses, not logged one by one"},
+        {"MSG_LOGINUSE", "The log is in use by another program. Please try again in a moment."},
+        {"MSG_LOGLINESLOST", "Lines not logged while the log could not be written"},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

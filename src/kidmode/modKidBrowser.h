@@ -89,10 +89,16 @@ bool isTimeoutPage(const QString& url);
 // ---------------------------------------------------------------- log
 // The browsing log: "log.txt" in the data folder ("" without a data folder).
 QString logFilePath();
-// Removes "log.txt" and its older copy "log.txt.1"; a folder of that name stays.
-void deleteLog();
-// Appends one line to "log.txt" when the log switches allow it.
+// Removes "log.txt" and its older copy "log.txt.1"; a folder of that name stays. InUse, and
+// nothing removed, when another program keeps the log's lock.
+enum class LogDeletion { Deleted, InUse, Failed };
+LogDeletion deleteLog();
+// Appends one line to "log.txt" when the log switches allow it. It never waits long for the lock
+// another program holds: a line that cannot be written now waits (a refusal is counted) and goes
+// before the next line that can be written.
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
+// Are lines waiting for a log that could not be written?
+bool logLinesWaiting();
 // A stay in Kid Mode begins: its refusals get a log budget of their own, whatever the stay before
 // spent.
 void logStayBegins();
