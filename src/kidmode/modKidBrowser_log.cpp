@@ -146,10 +146,11 @@ bool stillTheLog(int dirFd, int fd)
 }
 
 // How long one line may hold the window for the lock another copy (or another program) has.
-// After a wait that ran out, the next lines within a second try once and do not wait: a holder
-// that keeps the lock costs the window at most this much a second.
+// After a wait that ran out, the next lines within a second wait only briefly: a holder that
+// keeps the lock costs the window little more than one such wait a second.
 constexpr qint64 lockWaitMs = 40;
-constexpr qint64 noWaitAfterBusyMs = 1000;
+constexpr qint64 shortWaitMs = 5;
+constexpr qint64 shortWaitsAfterBusyMs = 1000;
 // The parent's Clear Log waits a little longer before it says that the log is in use.
 constexpr qint64 deleteWaitMs = 250;
 
@@ -169,7 +170,7 @@ qint64& busyUntil()
 qint64 lockDeadline(qint64 waitMs)
 {
     const qint64 now = realMs();
-    return now < busyUntil() ? now : now + waitMs;
+    return now + (now < busyUntil() ? std::min(waitMs, shortWaitMs) : waitMs);
 }
 
 enum class Locked { Yes, Busy, No };
@@ -191,7 +192,7 @@ Locked lockLog(int fd, qint64 deadline)
             return Locked::No;
         const qint64 now = realMs();
         if (now >= deadline) {
-            busyUntil() = now + noWaitAfterBusyMs;
+            busyUntil() = now + shortWaitsAfterBusyMs;
             return Locked::Busy;
         }
         const struct timespec pause {0, long(std::min<qint64>(2, deadline - now)) * 1'000'000L};
