@@ -65,6 +65,8 @@ QString setMessagesLocal()
         {"MSG_MOREREFUSALS", "More blocked addresses, not logged one by one"},
         {"MSG_USERCHANGED", "This change was not saved: another user was chosen meanwhile, perhaps in another copy of the program.  Current user:"},
         {"MSG_PREFSWAIT", "The preferences could not be read.  The program goes on as soon as they can be."},
+        {"MSG_LOGINUSE", "The log is in use by another program. Please try again in a moment."},
+        {"MSG_LOGLINESLOST", "Lines not logged while the log could not be written"},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

@@ -89,10 +89,16 @@ bool isTimeoutPage(const QString& url);
 // ---------------------------------------------------------------- log
 // The browsing log: "log.txt" in the data folder ("" without a data folder).
 QString logFilePath();
-// Removes "log.txt" and its older copy "log.txt.1"; a folder of that name stays.
-void deleteLog();
-// Appends one line to "log.txt" when the log switches allow it.
+// Removes "log.txt" and its older copy "log.txt.1"; a folder of that name stays. InUse, and
+// nothing removed, when another program keeps the log's lock.
+enum class LogDeletion { Deleted, InUse, Failed };
+LogDeletion deleteLog();
+// Appends one line to "log.txt" when the log switches allow it. It never waits long for the lock
+// another program holds: a line that cannot be written now waits (a refusal is counted) and goes
+// before the next line that can be written.
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
+// Are lines waiting for a log that could not be written?
+bool logLinesWaiting();
 // A stay in Kid Mode begins: its refusals get a log budget of their own, whatever the stay before
 // spent.
 void logStayBegins();
@@ -117,17 +123,21 @@ HistoryStep historyBack();
 HistoryStep historyForward();
 
 // ---------------------------------------------------------------- generated pages
-// Builds "kbhomepage.html" and loads it into viewer (its width sets the column count).
+// Builds "kbhomepage.html" and loads it into viewer (its width sets the column count). A page
+// that cannot be written is shown all the same, from memory under the file's address; the parent
+// hears of the pages a stay could not write once the stay is over.
 void MakeHomePage(platform::HTMLViewer* viewer);
 // Builds and writes the home page for a viewer of the given width; returns the file's path,
-// "" when nothing was written. MakeHomePage = setCaptionHook + this + load.
+// "" when nothing was written.
 QString writeHomePage(int viewerWidth);
 // Was the viewer's last home page built for the column count its width gives now?
 bool homePageFits(const platform::HTMLViewer* viewer);
 // Column count for a viewer width and a thumbnail size.
 int homePageColumns(int viewerWidth, int thumbSize);
-// Builds "kbtimeout.html" and loads it into viewer.
+// Builds "kbtimeout.html" and loads it into viewer; shown from memory like the home page when it
+// cannot be written.
 void MakeTimeoutPage(platform::HTMLViewer* viewer);
+// Builds and writes the time-out page; returns the file's path, "" when nothing was written.
 QString writeTimeoutPage();
 
 // ---------------------------------------------------------------- backgrounds

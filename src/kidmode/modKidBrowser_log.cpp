@@ -13,7 +13,9 @@
 #include <QHash>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -143,53 +145,104 @@ bool stillTheLog(int dirFd, int fd)
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-// Waits for the lock on the open log fd that the copies of the program share. A file system
-// without locks still gets its lines: true then too.
-bool lockLog(int fd)
+// How long one line may hold the window for the lock another copy (or another program) has.
+// After a wait that ran out, the next lines within a second wait only briefly: a holder that
+// keeps the lock costs the window little more than one such wait a second.
+constexpr qint64 lockWaitMs = 40;
+constexpr qint64 shortWaitMs = 5;
+constexpr qint64 shortWaitsAfterBusyMs = 1000;
+// The parent's Clear Log waits a little longer before it says that the log is in use.
+constexpr qint64 deleteWaitMs = 250;
+
+qint64 realMs()
 {
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+qint64& busyUntil()
+{
+    static qint64 until = 0;
+    return until;
+}
+
+// The latest moment a call begun now may wait for the lock until.
+qint64 lockDeadline(qint64 waitMs)
+{
+    const qint64 now = realMs();
+    return now + (now < busyUntil() ? std::min(waitMs, shortWaitMs) : waitMs);
+}
+
+enum class Locked { Yes, Busy, No };
+
+// Takes the lock on the open log fd that the copies of the program share, trying until deadline.
+// A file system without locks still gets its lines: Yes then too.
+Locked lockLog(int fd, qint64 deadline)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            busyUntil() = 0;
+            return Locked::Yes;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP)
+            return Locked::Yes;
+        if (errno != EWOULDBLOCK)
+            return Locked::No;
+        const qint64 now = realMs();
+        if (now >= deadline) {
+            busyUntil() = now + shortWaitsAfterBusyMs;
+            return Locked::Busy;
+        }
+        const struct timespec pause {0, long(std::min<qint64>(2, deadline - now)) * 1'000'000L};
+        ::nanosleep(&pause, nullptr);
     }
-    return locked == 0 || errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
 }
 
 // The log, open for appending and locked against the other copies of the program: every line and
-// every move to the older copy happens under this lock. -1 when it cannot be had.
-int lockedLog(int dirFd)
+// every move to the older copy happens under this lock. -1 when it cannot be had by deadline.
+int lockedLog(int dirFd, qint64 deadline)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = openLog(dirFd);
         if (fd < 0)
             return -1;
         // Another copy may have moved the log to the older copy while this one waited.
-        if (lockLog(fd) && stillTheLog(dirFd, fd))
+        const Locked locked = lockLog(fd, deadline);
+        if (locked == Locked::Yes && stillTheLog(dirFd, fd))
             return fd;
         ::close(fd);
+        if (locked != Locked::Yes)
+            return -1;
     }
     return -1;
 }
 
+enum class Appended { All, RefusalLeftOut, Nothing };
+
 // Appends bytes (whole lines) to the log in the folder, first moving a log that they would take
 // past its bound to the one older copy. The last refusalBytes of them, a refusal, never make the
-// log move nor take the room kept for other lines: when they do not fit they are left out, and
-// the answer is false.
-bool appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes)
+// log move nor take the room kept for other lines: when they do not fit they are left out. A write
+// that falls short (a full disk) is cut back, so that the log holds whole lines only: then nothing
+// was appended.
+Appended appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes, qint64 deadline)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = lockedLog(dirFd);
+        const int fd = lockedLog(dirFd, deadline);
         if (fd < 0)
-            return false;
+            return Appended::Nothing;
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
-            return false;
+            return Appended::Nothing;
         }
         if (refusalBytes > 0 && st.st_size + bytes.size() > maxLogBytes - keptForOtherLines) {
             bytes.chop(refusalBytes);
             refusalBytes = -1;
             if (bytes.isEmpty()) {
                 ::close(fd);
-                return false;
+                return Appended::RefusalLeftOut;
             }
         }
         if (st.st_size > 0 && st.st_size + bytes.size() > maxLogBytes) {
@@ -204,11 +257,18 @@ bool appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes)
         // A file made before, or by another program, is closed to others at its next line.
         if ((st.st_mode & 077) != 0)
             ::fchmod(fd, 0600);
-        platform::writeAll(fd, bytes);
+        // Every copy appends under the lock: the log ended at st_size when this write began.
+        const bool whole = platform::writeAll(fd, bytes);
+        if (!whole) {
+            while (::ftruncate(fd, st.st_size) != 0 && errno == EINTR) {
+            }
+        }
         ::close(fd);
-        return refusalBytes >= 0;
+        if (!whole)
+            return Appended::Nothing;
+        return refusalBytes >= 0 ? Appended::All : Appended::RefusalLeftOut;
     }
-    return false;
+    return Appended::Nothing;
 }
 
 // The refusals of one period (a stay in Kid Mode, or the time between stays) share a budget in
@@ -255,13 +315,22 @@ QByteArray countedLine(qint64 n)
                        + QString::number(n));
 }
 
+// A count of refusals that went into the bytes to append, to be taken back when they could not
+// be written.
+struct CountTaken {
+    qint64 refusals = 0;
+    qint64 bytes = 0;
+};
+
 // What to append for this call: line (empty when the switches keep it out), with the count of
 // refusals held back before it when due. refusalKey is empty for all but refusals; logSize is
-// the log's size now; refusalBytes tells how many bytes at the end are a refusal.
+// the log's size now; refusalBytes tells how many bytes at the end are a refusal; taken, the count
+// put in.
 QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool status, qint64 logSize,
-                    qsizetype& refusalBytes)
+                    qsizetype& refusalBytes, CountTaken& taken)
 {
     refusalBytes = 0;
+    taken = {};
     RefusalLimit& limit = refusalLimit();
     QByteArray out;
     auto writeCount = [&](bool always) {
@@ -272,6 +341,8 @@ QByteArray toAppend(const QByteArray& line, const QString& refusalKey, bool stat
             return;
         out += count;
         limit.spent += count.size();
+        taken.refusals += limit.counted;
+        taken.bytes += count.size();
         limit.counted = 0;
     };
     if (bKidsMode != limit.inStay) {
@@ -316,6 +387,46 @@ void countInstead(qsizetype refusalBytes)
     ++limit.counted;
 }
 
+// Lines that could not be written yet (the log held by another program, a full or read-only
+// folder), oldest first: they go before the next line that can be written. Past the bound, lines
+// are counted, and the count goes after them.
+constexpr qsizetype maxWaitingBytes = 256 * 1024;
+
+struct Waiting {
+    QString folder; // the log they are for
+    QByteArray lines;
+    qint64 lost = 0;
+};
+
+Waiting& waiting()
+{
+    static Waiting w;
+    return w;
+}
+
+QByteArray lostLine(qint64 n)
+{
+    return stamped(QStringLiteral("Status"),
+                   oneField(modLanguages::getCaption(QStringLiteral("MSG_LOGLINESLOST"))) + QStringLiteral(": ")
+                       + QString::number(n));
+}
+
+// What is waiting, as it is to be written.
+QByteArray waitingBytes()
+{
+    const Waiting& w = waiting();
+    return w.lost > 0 ? w.lines + lostLine(w.lost) : w.lines;
+}
+
+void keepWaiting(const QByteArray& lines)
+{
+    Waiting& w = waiting();
+    if (w.lost == 0 && w.lines.size() + lines.size() <= maxWaitingBytes)
+        w.lines += lines;
+    else
+        w.lost += lines.count('\n');
+}
+
 } // namespace
 
 void logStayBegins()
@@ -324,32 +435,41 @@ void logStayBegins()
     refusalLimit().inStay = true;
 }
 
-void deleteLog()
+LogDeletion deleteLog()
 {
     const QString folder = modUsefulFunctions::getProgramFolder();
     if (folder.isEmpty())
-        return;
+        return LogDeletion::Failed;
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
-        return;
-    // Under the log's lock, so that no copy is moving the log to the older copy meanwhile.
+        return LogDeletion::Failed;
+    // Under the log's lock, so that no copy is moving the log to the older copy meanwhile. Another
+    // copy holds it for a line at a time; a holder that keeps it is answered, not waited for.
+    const qint64 deadline = realMs() + deleteWaitMs;
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::openat(dirFd, logName, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             break;
-        if (lockLog(fd) && stillTheLog(dirFd, fd)) {
-            ::unlinkat(dirFd, logName, 0);
+        const Locked locked = lockLog(fd, deadline);
+        if (locked == Locked::Busy) {
+            ::close(fd);
+            ::close(dirFd);
+            return LogDeletion::InUse;
+        }
+        if (locked == Locked::Yes && stillTheLog(dirFd, fd)) {
+            const bool gone = ::unlinkat(dirFd, logName, 0) == 0 || errno == ENOENT;
             ::unlinkat(dirFd, olderLogName, 0);
             ::close(fd);
             ::close(dirFd);
-            return;
+            return gone ? LogDeletion::Deleted : LogDeletion::Failed;
         }
         ::close(fd);
     }
     // No log file of its own there: a link or a pipe loses its name only; a folder stays.
-    ::unlinkat(dirFd, logName, 0);
+    const bool gone = ::unlinkat(dirFd, logName, 0) == 0 || errno == ENOENT;
     ::unlinkat(dirFd, olderLogName, 0);
     ::close(dirFd);
+    return gone ? LogDeletion::Deleted : LogDeletion::Failed;
 }
 
 QString logFilePath()
@@ -367,13 +487,14 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
         write = !prefIs(prefKeys::chkLogGood, "False");
     else
         write = !prefIs(prefKeys::chkLogBad, "False");
-    // Nothing to write and no count of refusals held back: the file is not touched.
-    if (!write && refusalLimit().counted == 0)
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    Waiting& w = waiting();
+    if (w.folder != folder)
+        w = Waiting{folder, {}, 0};
+    // Nothing to write, no count of refusals held back and no line waiting: the file is not touched.
+    if (!write && refusalLimit().counted == 0 && w.lines.isEmpty() && w.lost == 0)
         return;
 
-    const QString folder = modUsefulFunctions::getProgramFolder();
-    if (folder.isEmpty())
-        return;
     QByteArray line;
     QString refusalKey;
     if (write) {
@@ -389,24 +510,54 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
         if (!status && !allowed)
             refusalKey = kind + QLatin1Char('\t') + field;
     }
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
+    const int dirFd =
+        folder.isEmpty() ? -1 : ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A log begun afresh (the parent deleted it) remembers no refusal of the one before, and has
     // nothing of before to keep: its refusals start a new budget.
     struct stat st {};
-    if (::fstatat(dirFd, logName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (dirFd < 0 || ::fstatat(dirFd, logName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         st.st_size = 0;
-        if (errno == ENOENT) {
+        if (dirFd >= 0 && errno == ENOENT) {
             recentRefusals().clear();
             renewBudget();
         }
     }
     qsizetype refusalBytes = 0;
-    const QByteArray bytes = toAppend(line, refusalKey, status, st.st_size, refusalBytes);
-    if (!bytes.isEmpty() && !appendLines(dirFd, bytes, refusalBytes) && refusalBytes > 0)
+    CountTaken taken;
+    const QByteArray bytes = toAppend(line, refusalKey, status, st.st_size, refusalBytes, taken);
+    const QByteArray before = waitingBytes();
+    if (bytes.isEmpty() && before.isEmpty()) {
+        if (dirFd >= 0)
+            ::close(dirFd);
+        return;
+    }
+    const Appended appended = dirFd < 0 ? Appended::Nothing
+                                        : appendLines(dirFd, before + bytes, refusalBytes, lockDeadline(lockWaitMs));
+    if (dirFd >= 0)
+        ::close(dirFd);
+    if (appended != Appended::Nothing) {
+        w.lines.clear();
+        w.lost = 0;
+        if (appended == Appended::RefusalLeftOut && refusalBytes > 0)
+            countInstead(refusalBytes);
+        return;
+    }
+    // Nothing written: a refusal is counted, with the count that went before it; any other line
+    // (and a count before it) waits for the next line that can be written.
+    if (refusalBytes > 0) {
+        RefusalLimit& limit = refusalLimit();
+        limit.counted += taken.refusals;
+        limit.spent -= taken.bytes;
         countInstead(refusalBytes);
-    ::close(dirFd);
+        return;
+    }
+    keepWaiting(bytes);
+}
+
+bool logLinesWaiting()
+{
+    const Waiting& w = waiting();
+    return w.folder == modUsefulFunctions::getProgramFolder() && (!w.lines.isEmpty() || w.lost > 0);
 }
 
 } // namespace modKidBrowser

@@ -5,6 +5,7 @@
 
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
+#include "platform/Seams.h"
 #include "platform/WriteAtomic.h"
 #include "foundation/modGlobals.h"
 #include "foundation/PackagedItems.h"
@@ -18,10 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 using namespace modUsefulFunctions;
 
@@ -343,12 +347,21 @@ int homePageColumns(int viewerWidth, int thumbSize)
     return cols;
 }
 
-QString writeHomePage(int viewerWidth)
+namespace {
+// A generated page: its text and the file it is written to.
+struct Page {
+    QString path;
+    QString html;
+};
+
+// Builds the home page for a viewer of the given width; no page when the store could not say
+// whose it would be.
+std::optional<Page> buildHomePage(int viewerWidth)
 {
     const Look look = readLook();
     // Whose page it would be is not known: the page shown stays.
     if (!look.user)
-        return {};
+        return std::nullopt;
     const QString& user = *look.user;
     const int thumb = look.thumbSize;
     const bool stretch = look.stretch;
@@ -356,7 +369,7 @@ QString writeHomePage(int viewerWidth)
 
     const QString folder = getProgramFolder();
     if (folder.isEmpty())
-        return {};
+        return std::nullopt;
     std::optional<QString> backdrop = look.pictureName;
     ensureBackgroundFile(folder, user, backdrop);
     const QString pagePath = folder + QStringLiteral("/kbhomepage.html");
@@ -474,10 +487,72 @@ QString writeHomePage(int viewerWidth)
     page += QStringLiteral("</div>") + nl;
     page += QStringLiteral("</body>") + nl;
     page += QStringLiteral("</html>") + nl;
+    return Page{pagePath, page};
+}
 
-    if (!platform::writeAtomic(pagePath, page.toUtf8()))
-        return {};
-    return pagePath;
+// The generated pages that could not be written during a stay, for the parent.
+QStringList& unwrittenPages()
+{
+    static QStringList paths;
+    return paths;
+}
+
+// Writes the page; a page that could not be written during a stay is noted for the parent.
+bool savePage(const Page& page)
+{
+    const bool saved = platform::writeAtomic(page.path, page.html.toUtf8());
+    if (!saved && bKidsMode && !unwrittenPages().contains(page.path))
+        unwrittenPages() << page.path;
+    return saved;
+}
+
+// Shows the page in the viewer: its file when it was written, else the same page from memory,
+// under the file's address. What Kid Mode shows never waits on the data folder.
+void showPage(platform::HTMLViewer* viewer, const Page& page, bool saved)
+{
+    modGlobals::bLoadingHomePage = true;
+    if (saved)
+        viewer->loadFile(page.path);
+    else
+        viewer->showPage(page.html, page.path);
+}
+
+// Back on the parent's side after a stay: the parent hears of the pages the stay could not save
+// (and of the log, when lines still wait for it), once, when no stay runs. No box ever opens
+// during a stay.
+void tellParentAfterStay(platform::HTMLViewer* viewer)
+{
+    if (bKidsMode || viewer->isKidMode() || unwrittenPages().isEmpty())
+        return;
+    static bool queued = false;
+    if (queued)
+        return;
+    queued = true;
+    QPointer<QWidget> parent = viewer->window();
+    // After the stay's end has run to its close: the Kid Mode window is gone by then.
+    QTimer::singleShot(0, [parent] {
+        queued = false;
+        if (bKidsMode)
+            return;
+        QStringList paths = unwrittenPages();
+        unwrittenPages().clear();
+        if (logLinesWaiting() && !paths.contains(logFilePath()))
+            paths << logFilePath();
+        if (paths.isEmpty())
+            return;
+        for (QString& path : paths)
+            path = QDir::toNativeSeparators(path);
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_FILENOTWRITTEN")) + QLatin1Char('\n')
+                                 + paths.join(QLatin1Char('\n')),
+                             platform::MsgButtons::Ok, parent);
+    });
+}
+} // namespace
+
+QString writeHomePage(int viewerWidth)
+{
+    const std::optional<Page> page = buildHomePage(viewerWidth);
+    return page && savePage(*page) ? page->path : QString();
 }
 
 namespace {
@@ -507,24 +582,27 @@ void MakeHomePage(platform::HTMLViewer* viewer)
         setCaptionHook();
     if (!viewer)
         return;
-    const QString path = writeHomePage(viewer->width());
-    if (path.isEmpty())
+    const std::optional<Page> page = buildHomePage(viewer->width());
+    if (!page)
         return;
+    const bool saved = savePage(*page);
     viewer->setProperty(kBuiltColumns, currentColumns(viewer));
-    modGlobals::bLoadingHomePage = true;
-    viewer->loadFile(path);
+    showPage(viewer, *page, saved);
+    tellParentAfterStay(viewer);
 }
 
 // ------------------------------------------------------------------ time-out page
 
-QString writeTimeoutPage()
+namespace {
+// The time-out page; none without a data folder, where no address would be its own.
+std::optional<Page> buildTimeoutPage()
 {
-    // Time is up whoever's look it is: without a user the page is plain, but it is written.
+    // Time is up whoever's look it is: without a user the page is plain, but it is made.
     const Look look = readLook();
     const bool stretch = look.stretch;
     const QString folder = getProgramFolder();
     if (folder.isEmpty())
-        return {};
+        return std::nullopt;
     std::optional<QString> backdrop = look.pictureName;
     if (look.user)
         ensureBackgroundFile(folder, *look.user, backdrop);
@@ -569,17 +647,23 @@ QString writeTimeoutPage()
     page += QStringLiteral("</body>") + nl;
     page += QStringLiteral("</html>") + nl;
 
-    platform::writeAtomic(pagePath, page.toUtf8());   // a failed write leaves the previous page, which still says time's up
-    return QFileInfo::exists(pagePath) ? pagePath : QString();
+    return Page{pagePath, page};
+}
+} // namespace
+
+QString writeTimeoutPage()
+{
+    const std::optional<Page> page = buildTimeoutPage();
+    return page && savePage(*page) ? page->path : QString();
 }
 
 void MakeTimeoutPage(platform::HTMLViewer* viewer)
 {
-    const QString path = writeTimeoutPage();
-    if (path.isEmpty() || !viewer)
+    if (!viewer)
         return;
-    modGlobals::bLoadingHomePage = true;
-    viewer->loadFile(path);
+    const std::optional<Page> page = buildTimeoutPage();
+    if (page)
+        showPage(viewer, *page, savePage(*page));
 }
 
 } // namespace modKidBrowser

@@ -122,13 +122,11 @@ void LoadPages(const QString& user, const QString& text, const QString& thumbSiz
                     const QImage pic = StringToPicture(t->item(), QLatin1String(t->cacheFile));
                     if (!pic.isNull()) {
                         const QImage thumb = resizeImage(pic, thumbSize, thumbSize, true, thumbSize, thumbSize);
-                        if (saveJpeg(thumb, path)) {
+                        if (saveJpeg(thumb, path))
                             index.record(name, ThumbIndex::BuiltIn, builtInSource(*t, folder, thumbSize), thumb.size());
-                            pictureFile = path;
-                        } else if (QFileInfo::exists(path)) {
-                            // A failed write (a full disk) keeps the picture of an earlier run in use.
-                            pictureFile = path;
-                        }
+                        // A failed write (a full or read-only disk) keeps the picture of an earlier
+                        // run in use, or leaves the site without one: it stays listed all the same.
+                        pictureFile = path;
                     }
                 }
             }

@@ -58,9 +58,37 @@ HTMLViewerPage::HTMLViewerPage(QWebEngineProfile* profile, HTMLViewer* viewer)
     connect(this, &QWebEnginePage::newWindowRequested, this, &HTMLViewerPage::takeNewWindow);
 }
 
+void HTMLViewerPage::showOwnPage(const QString& html, const QUrl& file)
+{
+    m_ownHtml = html.toUtf8();
+    m_ownFile = file;
+    // Chromium navigates to a data: address holding the page, with the file's address as the
+    // page's base and address.
+    setHtml(html, file);
+}
+
+void HTMLViewerPage::forgetOwnPage()
+{
+    m_ownHtml.clear();
+    m_ownFile.clear();
+}
+
+QString HTMLViewerPage::judgedAddress(const QUrl& url, bool isMainFrame) const
+{
+    if (isMainFrame && !m_ownFile.isEmpty() && url.scheme() == QLatin1String("data")) {
+        // The whole address, decoded: the page of showOwnPage holds exactly its bytes.
+        const QByteArray data = url.toEncoded();
+        const qsizetype comma = data.indexOf(',');
+        if (comma >= 0 && data.left(comma).compare("data:text/html;charset=UTF-8", Qt::CaseInsensitive) == 0
+            && QByteArray::fromPercentEncoding(data.mid(comma + 1)) == m_ownHtml)
+            return m_ownFile.toString(QUrl::FullyEncoded);
+    }
+    return url.toString(QUrl::FullyEncoded);
+}
+
 bool HTMLViewerPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    const QString text = url.toString(QUrl::FullyEncoded);
+    const QString text = judgedAddress(url, isMainFrame);
     if (m_viewer->fireCancelLoad(text, isMainFrame))
         return false;
     // A redirect is judged, but it continues a load that has already begun: a second begin
@@ -325,12 +353,19 @@ void HTMLViewer::loadURL(const QString& url)
          || scheme.compare(QLatin1String("view-source"), Qt::CaseInsensitive) == 0)
         && fireCancelLoad(url, true))
         return;
+    m_page->forgetOwnPage();
     m_page->load(u);
 }
 
 void HTMLViewer::loadFile(const QString& path)
 {
+    m_page->forgetOwnPage();
     m_page->load(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+void HTMLViewer::showPage(const QString& html, const QString& path)
+{
+    m_page->showOwnPage(html, QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 void HTMLViewer::reloadPage()

@@ -41,6 +41,10 @@ class HTMLViewerPage : public QWebEnginePage {
     Q_OBJECT
 public:
     HTMLViewerPage(QWebEngineProfile* profile, HTMLViewer* viewer);
+    // Shows html as the page of the local file at file (see HTMLViewer::showPage).
+    void showOwnPage(const QString& html, const QUrl& file);
+    // Forgets the page of showOwnPage: the viewer was told to load something else.
+    void forgetOwnPage();
     // The question Chromium asks through javaScriptConfirm before a page with a beforeunload
     // handler is left.
     static QString leavePageQuestion();
@@ -58,7 +62,14 @@ protected:
 private:
     void takeNewWindow(QWebEngineNewWindowRequest& request);
 
+    // The address a navigation is judged and reported by: the file's address for the navigation
+    // to the page of showOwnPage, else url itself.
+    QString judgedAddress(const QUrl& url, bool isMainFrame) const;
+
     HTMLViewer* m_viewer;
+    // The last page of showOwnPage and the file it stands for.
+    QByteArray m_ownHtml;
+    QUrl m_ownFile;
 };
 
 class HTMLViewer : public QWebEngineView {
@@ -105,6 +116,12 @@ public:
     void loadURL(const QString& url);
     // Loads a local file by its path.
     void loadFile(const QString& path);
+    // Shows a page the program made, from memory, as the page of the local file at path (where
+    // that file could not be written): the cancel-load handler is asked about the file's address
+    // and nothing else, the page's address is the file's, and its pictures are found beside it.
+    // Only the program's own call gets that address: a page's own navigation to the same content
+    // is judged by its own address.
+    void showPage(const QString& html, const QString& path);
     void reloadPage();
     // The address of the page shown (or being shown), as text.
     QString currentURL() const;

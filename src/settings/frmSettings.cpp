@@ -1089,8 +1089,12 @@ void frmSettings::cmdDeleteLog_Action()
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return;
-    // With the older copy the log keeps once it grows large.
-    modKidBrowser::deleteLog();
+    // With the older copy the log keeps once it grows large. Another program that keeps the
+    // log is named, never waited for.
+    if (modKidBrowser::deleteLog() == modKidBrowser::LogDeletion::InUse) {
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_LOGINUSE")), platform::MsgButtons::Ok, this);
+        return;
+    }
     const QFileInfo after(path);
     if (after.exists() || after.isSymLink())
         platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_LOGERROR")), platform::MsgButtons::Ok, this);

@@ -3,6 +3,7 @@
 
 #include "kidmode/KidSession.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
@@ -10,7 +11,10 @@
 #include <functional>
 #include <map>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -495,30 +499,183 @@ TEST_F(LogTest, CopiesWritingAtOnceAcrossTheBoundLoseNoLine)
     bKidsMode = false;
 }
 
-// Deleting waits for a copy that holds the log (writing a line, or moving it to the older copy),
-// then removes both files.
-TEST_F(LogTest, DeletingTheLogWaitsForTheCopyThatHoldsIt)
+// Another program holding the log's lock (a backup tool, a script, a copy of the program stopped
+// while it held it): a child process that takes the lock and keeps it until released, or for 30
+// seconds at most.
+class LogLockHolder {
+public:
+    explicit LogLockHolder(const QString& path)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        QThreadPool::globalInstance()->waitForDone();
+        fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            (void)!::write(ready[1], "x", 1);
+            ::alarm(30);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char c;
+        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LogLockHolder() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        m_release = -1;
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_held = false;
+};
+
+// A lock held by another program never holds the window: every line returns at once, and the
+// lines logged meanwhile follow, in order and with the count of refusals, once it lets go.
+TEST_F(LogTest, ALogHeldByAnotherProgramNeverHoldsTheWindow)
 {
-    const QString log = writeDataFile(QStringLiteral("log.txt"), "a line\n");
-    const QString older = writeDataFile(QStringLiteral("log.txt.1"), "an older line\n");
-    const int held = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    qint64 clock = 9'000'000;
+    beginLoggedStay(clock);
+    const QString reason = QStringLiteral("Not in Allowed List");
+    writeLog(QStringLiteral("Started browsing"), true, QString(), false, true);
+    LogLockHolder holder(logFilePath());
+    ASSERT_TRUE(holder.held());
+
+    QElapsedTimer took;
+    qint64 longest = 0;
+    auto timed = [&](const std::function<void()>& call) {
+        took.start();
+        call();
+        longest = std::max(longest, took.elapsed());
+    };
+    timed([] { writeLog(QStringLiteral("http://listed.example.com/a.html"), true, QString(), false, false); });
+    for (int i = 0; i < 15; ++i)
+        timed([&] { writeLog(QStringLiteral("http://held.example.net/%1").arg(i), false, reason, false, false); });
+    timed([] { writeLog(QStringLiteral("Time limit reached"), true, QString(), false, true); });
+    timed([] { writeLog(QStringLiteral("http://listed.example.com/b.html"), true, QString(), false, false); });
+    // The holder keeps the lock for 30 s: a call that waited for it took that long.
+    EXPECT_LT(longest, 5000);
+    QStringList got;
+    for (const QString& line : lines())
+        got << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(got, QStringList{QStringLiteral("Status\tStarted browsing")});
+
+    holder.release();
+    clock += 1000;
+    writeLog(QStringLiteral("http://listed.example.com/c.html"), true, QString(), false, false);
+    const QString counted = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))
+        + QStringLiteral(": ");
+    got.clear();
+    for (const QString& line : lines())
+        got << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(got, (QStringList{QStringLiteral("Status\tStarted browsing"),
+                                QStringLiteral("Allowed\thttp://listed.example.com/a.html"),
+                                counted + QStringLiteral("15"), QStringLiteral("Status\tTime limit reached"),
+                                QStringLiteral("Allowed\thttp://listed.example.com/b.html"),
+                                QStringLiteral("Allowed\thttp://listed.example.com/c.html")}));
+    bKidsMode = false;
+}
+
+// A full disk (a file size limit in a copy of the program): a line that does not fit is taken back
+// whole, never left cut, and waits with the lines and the count of refusals after it until the
+// log takes them again.
+TEST_F(LogTest, AFullDiskLeavesNoCutLineAndLosesNoLineNorCount)
+{
+    const QByteArray before = "2026-11-01 10:00:00\tAllowed\thttp://earlier.example.com/\n";
+    writeDataFile(QStringLiteral("log.txt"), before);
+    stay.logGood = QStringLiteral("True");
+    stay.logBad = QStringLiteral("True");
+    bKidsMode = true;
+    const QString pad(60, QLatin1Char('p'));
     QThreadPool::globalInstance()->waitForDone();
     fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(held);
-        deleteLog();
+        ::signal(SIGXFSZ, SIG_IGN);
+        qint64 clock = 3'000'000;
+        logClockMs = [&clock] { return clock; };
+        logStayBegins();
+        struct rlimit full {};
+        ::getrlimit(RLIMIT_FSIZE, &full);
+        const rlim_t unlimited = full.rlim_cur;
+        // Room for one line and a part of the next.
+        full.rlim_cur = rlim_t(before.size()) + 150;
+        if (::setrlimit(RLIMIT_FSIZE, &full) != 0)
+            ::_exit(2);
+        writeLog(QStringLiteral("http://listed.example.com/1/") + pad, true, QString(), false, false);
+        writeLog(QStringLiteral("http://listed.example.com/2/") + pad, true, QString(), false, false);
+        writeLog(QStringLiteral("Time limit reached"), true, QString(), false, true);
+        for (int i = 0; i < 12; ++i)
+            writeLog(QStringLiteral("http://full.example.net/%1").arg(i), false, QStringLiteral("Not in Allowed List"),
+                     false, false);
+        writeLog(QStringLiteral("Kid Mode window closed"), true, QString(), false, true);
+        full.rlim_cur = unlimited;
+        if (::setrlimit(RLIMIT_FSIZE, &full) != 0)
+            ::_exit(3);
+        clock += 1000;
+        writeLog(QStringLiteral("http://listed.example.com/3/") + pad, true, QString(), false, false);
         ::_exit(0);
     }
     ASSERT_GT(pid, 0);
-    QThread::msleep(300);
-    EXPECT_TRUE(QFileInfo::exists(log));
-    EXPECT_TRUE(QFileInfo::exists(older));
-    ::close(held);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QString counted = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))
+        + QStringLiteral(": ");
+    const QStringList all = lines();
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_EQ(all.first().toUtf8() + '\n', before);
+    static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\t[^\t]+\t[^\t]+$"));
+    QStringList got;
+    for (const QString& line : all.mid(1)) {
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+        got << line.section(QLatin1Char('\t'), 1);
+    }
+    EXPECT_EQ(got, (QStringList{QStringLiteral("Allowed\thttp://listed.example.com/1/") + pad,
+                                QStringLiteral("Allowed\thttp://listed.example.com/2/") + pad,
+                                QStringLiteral("Status\tTime limit reached"), counted + QStringLiteral("12"),
+                                QStringLiteral("Status\tKid Mode window closed"),
+                                QStringLiteral("Allowed\thttp://listed.example.com/3/") + pad}));
+    bKidsMode = false;
+}
+
+// Deleting a log another program holds says so at once and deletes nothing; once it lets go, both
+// files go.
+TEST_F(LogTest, DeletingAHeldLogSaysItIsInUse)
+{
+    const QString log = writeDataFile(QStringLiteral("log.txt"), "a line\n");
+    const QString older = writeDataFile(QStringLiteral("log.txt.1"), "an older line\n");
+    LogLockHolder holder(log);
+    ASSERT_TRUE(holder.held());
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(deleteLog(), LogDeletion::InUse);
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_TRUE(QFileInfo::exists(older));
+    holder.release();
+    EXPECT_EQ(deleteLog(), LogDeletion::Deleted);
     EXPECT_FALSE(QFileInfo::exists(log));
     EXPECT_FALSE(QFileInfo::exists(older));
 
@@ -529,7 +686,7 @@ TEST_F(LogTest, DeletingTheLogWaitsForTheCopyThatHoldsIt)
     EXPECT_FALSE(QFileInfo(log).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(precious));
     writeDataFile(QStringLiteral("log.txt/keep"), "x");
-    deleteLog();
+    EXPECT_EQ(deleteLog(), LogDeletion::Failed);
     EXPECT_TRUE(QFileInfo(log).isDir());
 }
 

@@ -2,9 +2,12 @@
 #include "kidwin_WebFixture.h"
 #include "platform/HTMLViewer.h"
 
+#include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using platform::HTMLViewer;
@@ -277,4 +280,61 @@ TEST_F(KidwinViewer, KidModeRegistersNoServiceWorker)
             EXPECT_EQ(pageRequests("localhost", "/elsewhere.html"), 0);
         }
     }
+}
+
+// A page the program shows from memory (its file could not be written) is judged and reported by
+// its file's address, and only the program's own call is: a page that navigates to the same
+// content itself is judged by the data: address it asked for.
+TEST_F(KidwinViewer, PageShownFromMemoryIsJudgedByItsFileAddressOnly)
+{
+    const QString path = dataHome() + QStringLiteral("/own page.html");
+    const QString html = QStringLiteral("<html><head><title>Own</title></head><body><p id='p'>own page</p></body></html>");
+    const QString file = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    HTMLViewer v;
+    v.resize(400, 300);
+    v.show();
+    ViewerLog log(v);
+    QStringList asked;
+    // As in Kid Mode: web pages and the one file address pass, nothing else.
+    v.setCancelLoadHandler([&](const QString& u, bool) {
+        asked << u;
+        return !(u.startsWith(QLatin1String("http:")) || u == file);
+    });
+    auto script = [&v](const QString& js) {
+        auto out = std::make_shared<std::optional<QVariant>>();
+        v.page()->runJavaScript(js, [out](const QVariant& r) { *out = r; });
+        kidwinWaitFor([&] { return out->has_value(); });
+        return out->value_or(QVariant()).toString();
+    };
+
+    v.showPage(html, path);
+    ASSERT_TRUE(kidwinWaitFor([&] { return !log.complete.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList{file});
+    EXPECT_EQ(log.begun, QStringList{file});
+    EXPECT_EQ(log.complete.last(), file);
+    EXPECT_EQ(v.currentURL(), file);
+    EXPECT_EQ(script(QStringLiteral("document.getElementById('p').innerText")), QStringLiteral("own page"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // A reload shows it again.
+    asked.clear();
+    const qsizetype done = log.complete.size();
+    v.reloadPage();
+    ASSERT_TRUE(kidwinWaitFor([&] { return log.complete.size() > done; }));
+    EXPECT_EQ(asked, QStringList{file});
+
+    // A web page asks for the same content in a frame and in the top frame.
+    srv.route("/a.html", kidwinPage("web page", "Web"), "site.test");
+    v.loadURL(QStringLiteral("http://site.test/a.html"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return log.complete.last() == QStringLiteral("http://site.test/a.html"); }));
+    asked.clear();
+    const QString data = QStringLiteral("'data:text/html;charset=UTF-8,' + encodeURIComponent(\"%1\")").arg(html);
+    script(QStringLiteral("const f = document.createElement('iframe'); f.src = %1; document.body.appendChild(f); 'ok'").arg(data));
+    ASSERT_TRUE(kidwinWaitFor([&] { return !log.cancelled.isEmpty(); }));
+    script(QStringLiteral("location.href = %1; 'ok'").arg(data));
+    // The same content again, from the program, is its own page.
+    v.showPage(html, path);
+    ASSERT_TRUE(kidwinWaitFor([&] { return log.complete.last() == file; }));
+    EXPECT_EQ(asked.count(file), 1) << qPrintable(asked.join(QLatin1Char(' ')));
+    for (const QString& u : log.cancelled)
+        EXPECT_TRUE(u.startsWith(QLatin1String("data:"))) << qPrintable(u);
 }
