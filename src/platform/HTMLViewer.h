@@ -119,8 +119,8 @@ public:
     // Shows a page the program made, from memory, as the page of the local file at path (where
     // that file could not be written): the cancel-load handler is asked about the file's address
     // and nothing else, the page's address is the file's, and its pictures are found beside it.
-    // Only the program's own call gets that address: a page's own navigation to the same content
-    // is judged by its own address.
+    // Only a main-frame load of exactly that content gets that address (the program's own page,
+    // also when reloaded or gone back to); any other data: address is judged as itself.
     void showPage(const QString& html, const QString& path);
     void reloadPage();
     // The address of the page shown (or being shown), as text.
