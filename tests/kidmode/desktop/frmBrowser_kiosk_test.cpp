@@ -6,6 +6,10 @@
 // wmctrl / xdotool, as another program on the desktop would.
 #include "kidwin_DesktopFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 TEST_F(KidwinDesktop, FullScreenAndCoveringThePanelInBothKioskSettings)
 {
     const QList<qulonglong> docks = [] {
@@ -333,4 +337,52 @@ TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(kidwinWaitFor([] { return !frmBrowser::existing(); }));
     }
+}
+
+// Another program that unmaps the Kid Mode window as fast as it can: the program maps it again
+// at a pace, not once for every unmap, and the window is back as soon as the other stops.
+TEST_F(KidwinDesktop, AProgramThatKeepsUnmappingIsAnsweredAtAPace)
+{
+    enter(true);
+    ASSERT_EQ(settledFault(true), QString());
+    const xcb_window_t id = xcb_window_t(kidId());
+    struct MapCounter : QAbstractNativeEventFilter {
+        xcb_window_t window = XCB_NONE;
+        int maps = 0;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+            if (type == "xcb_generic_event_t" && (ev->response_type & 0x7f) == XCB_MAP_NOTIFY
+                && static_cast<const xcb_map_notify_event_t*>(message)->window == window)
+                ++maps;
+            return false;
+        }
+    } counter;
+    counter.window = id;
+    qApp->installNativeEventFilter(&counter);
+    std::atomic<bool> stop = false;
+    std::atomic<int> unmaps = 0;
+    // On a connection of its own, as another program's.
+    std::thread other([&] {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        while (!xcb_connection_has_error(c) && !stop) {
+            xcb_unmap_window(c, id);
+            xcb_flush(c);
+            ++unmaps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        xcb_disconnect(c);
+    });
+    const IdleCost during = idleCost(3000);
+    stop = true;
+    other.join();
+    qApp->removeNativeEventFilter(&counter);
+    EXPECT_GT(unmaps, 100);
+    // A few at once, then a few a second.
+    EXPECT_LT(counter.maps, 30);
+    EXPECT_LT(during.cpuShare, 0.3);
+    EXPECT_EQ(settledFault(true), QString());
+    EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
+    kidwinSettle();
+    EXPECT_LT(idleCost(2000).xEvents, 20);
 }
