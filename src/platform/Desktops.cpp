@@ -131,8 +131,9 @@ struct Desktops::Listener : public QAbstractNativeEventFilter {
     xcb_window_t root = XCB_NONE;
     // The first event number of the X server's screen-change extension (RandR); 0 without it.
     uint8_t randrFirstEvent = 0;
-    // The program's windows unmapped since they were last mapped, and when: the manager's own
-    // unmapping (minimised, another desktop) leaves them managed; another program's withdraws them.
+    // The program's windows unmapped while the toolkit showed them, since they were last mapped,
+    // and when: the manager's own unmapping (minimised, another desktop) leaves them managed;
+    // another program's withdraws them.
     QHash<xcb_window_t, qint64> unmapped;
 
     // Heard after the event's turn: the handlers ask the server again.
@@ -162,7 +163,11 @@ struct Desktops::Listener : public QAbstractNativeEventFilter {
             break;
         case XCB_UNMAP_NOTIFY: {
             changed = static_cast<const xcb_unmap_notify_event_t*>(message)->window;
-            unmapped.insert(changed, sinceStart());
+            // Not the toolkit's own hiding: it hides a window before it unmaps it.
+            const QWindowList shown = QGuiApplication::topLevelWindows();
+            if (std::any_of(shown.cbegin(), shown.cend(),
+                            [changed](const QWindow* w) { return w->isVisible() && w->handle() && w->winId() == changed; }))
+                unmapped.insert(changed, sinceStart());
             const WId w = changed;
             later([w](Desktops* d) { emit d->windowUnmapped(w); });
             break;
