@@ -214,8 +214,10 @@ void check()
         int retry = 0;
         switch (platform::Desktops::keep(handle, &retry)) {
         case platform::Desktops::Kept::OnScreen:
-            // Moved off its monitor by another program (or the manager's move to another monitor).
-            if (!cover || !cover->isFullScreen() || cover->geometry() == cover->area)
+            // Moved onto another monitor by another program (or the manager's move to another
+            // monitor); not on its way to full screen over its own.
+            if (!cover || !cover->isFullScreen() || cover->geometry() == cover->area
+                || !platform::Desktops::monitors().contains(cover->geometry()))
                 continue;
             if (platform::Desktops::mayMend(handle->winId(), &retry)) {
                 cover->standOnArea();
