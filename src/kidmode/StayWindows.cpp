@@ -74,6 +74,13 @@ public:
         show();
     }
 
+    // Back on its monitor where it was moved off it, full screen as it is.
+    void standOnArea()
+    {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        showOnArea();
+    }
+
 protected:
     void changeEvent(QEvent* e) override
     {
@@ -173,11 +180,14 @@ void refreshCoversSoon()
     soon(pending, refreshCovers);
 }
 
-// The stay as a state, with the kiosk switch on or off: the covers cover, the desktop is not
-// shown bare, and every window of the stay on screen is on every desktop and really on screen,
-// not minimised (a window the manager keeps on one desktop is unmapped on the others). Looked at
-// after every change the X server reports of the program's windows, and a few times a second
-// besides (a change nobody reports).
+void lookAgainIn(int ms);
+
+// The stay as a state, with the kiosk switch on or off: the covers cover their monitors, the
+// desktop is not shown bare, and every window of the stay on screen is on every desktop, really on
+// screen (mapped again where another program withdrew it), not minimised and never below other
+// windows (a window the manager keeps on one desktop is unmapped on the others). Looked at after
+// every change the X server reports of the program's windows, the desktop or the monitors, and
+// again a little later while a mend may be under way; nothing runs while all is so.
 void check()
 {
     if (!holding())
@@ -185,25 +195,54 @@ void check()
     refreshCovers();
     if (!platform::Desktops::available())
         return;
-    if (platform::Desktops::showingDesktop())
+    // How soon to look again after asking the manager for something.
+    constexpr int kLookAgainMs = 250;
+    int again = -1;
+    const auto soonest = [&again](int ms) {
+        if (again < 0 || ms < again)
+            again = ms;
+    };
+    if (platform::Desktops::showingDesktop()) {
         platform::Desktops::requestShowingDesktop(false);
+        soonest(kLookAgainMs);
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !isOrdinaryWindow(w) || !belongsToStay(w) || !w->windowHandle())
             continue;
-        const WId id = w->windowHandle()->winId();
-        const bool everywhere = platform::Desktops::ofWindow(id).value_or(platform::Desktops::kAll) == platform::Desktops::kAll;
+        QWindow* handle = w->windowHandle();
+        auto* cover = dynamic_cast<Cover*>(w);
+        int retry = 0;
+        switch (platform::Desktops::keep(handle, &retry)) {
+        case platform::Desktops::Kept::OnScreen:
+            // Moved onto another monitor by another program (or the manager's move to another
+            // monitor); not on its way to full screen over its own.
+            if (!cover || !cover->isFullScreen() || cover->geometry() == cover->area
+                || !platform::Desktops::monitors().contains(cover->geometry()))
+                continue;
+            if (platform::Desktops::mayMend(handle->winId(), &retry)) {
+                cover->standOnArea();
+                retry = kLookAgainMs;
+            }
+            break;
         // Not by the toolkit's state: it reads a window on another desktop as minimised.
-        if (platform::Desktops::isMinimized(id)) {
-            if (auto* cover = dynamic_cast<Cover*>(w))
-                cover->showOnArea();
-            else if (qobject_cast<frmBrowser*>(w))
-                w->showFullScreen();
-            else
-                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        } else if (!everywhere || !platform::Desktops::isViewable(id)) {
-            putOnAllDesktops(w);
+        case platform::Desktops::Kept::Minimized:
+            if (platform::Desktops::mayMend(handle->winId(), &retry)) {
+                if (cover)
+                    cover->showOnArea();
+                else if (qobject_cast<frmBrowser*>(w))
+                    w->showFullScreen();
+                else
+                    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                retry = kLookAgainMs;
+            }
+            break;
+        case platform::Desktops::Kept::Mending:
+            break;
         }
+        soonest(retry);
     }
+    if (again >= 0)
+        lookAgainIn(again);
 }
 
 void checkSoon()
@@ -221,13 +260,13 @@ void removeCovers()
 
 class ShowFilter : public QObject {
 public:
-    QTimer backstop;
+    // Runs the next check while a mend may still be under way.
+    QTimer lookAgain;
 
     explicit ShowFilter(QObject* parent) : QObject(parent)
     {
-        backstop.setInterval(250);
-        connect(&backstop, &QTimer::timeout, this, check);
-        backstop.start();
+        lookAgain.setSingleShot(true);
+        connect(&lookAgain, &QTimer::timeout, this, check);
     }
 
 protected:
@@ -264,6 +303,13 @@ QPointer<ShowFilter>& filter()
     return f;
 }
 
+void lookAgainIn(int ms)
+{
+    ShowFilter* f = filter();
+    if (f && (!f->lookAgain.isActive() || f->lookAgain.remainingTime() > ms))
+        f->lookAgain.start(ms);
+}
+
 } // namespace
 
 bool belongsToStay(const QWidget* w)
@@ -288,6 +334,7 @@ void hold()
         if (platform::Desktops* d = platform::Desktops::instance()) {
             QObject::connect(d, &platform::Desktops::windowChanged, f, checkSoon);
             QObject::connect(d, &platform::Desktops::showingDesktopChanged, f, checkSoon);
+            QObject::connect(d, &platform::Desktops::monitorsChanged, f, checkSoon);
         }
         // Monitors come and go; the Kid Mode window may move to another one.
         QObject::connect(qApp, &QGuiApplication::screenAdded, f, refreshCoversSoon);
@@ -301,6 +348,7 @@ void hold()
             putOnAllDesktops(w);
     }
     refreshCovers();
+    checkSoon();
 }
 
 void release()

@@ -4,10 +4,12 @@
 // hidden again at once. The Kid Mode window's own pop-ups and boxes, and the exit-password
 // window, belong to the stay and show as usual.
 // The stay also holds the whole desktop: its windows are on every desktop of the window manager
-// (and brought back when sent to one, minimised or hidden by "show the desktop", with the kiosk
-// switch on or off), and what the Kid Mode window leaves free of each monitor is
-// covered by a plain window in the home page's colour that takes every click there (monitors
-// added, moved or removed during the stay too) until the stay ends.
+// (and brought back when sent to one, minimised, hidden by "show the desktop", unmapped by another
+// program or put below other windows, with the kiosk switch on or off), and what the Kid Mode
+// window leaves free of each monitor is covered by a plain window in the home page's colour that
+// takes every click there (monitors added, moved or removed during the stay too, and the cover
+// moved off its monitor) until the stay ends. All this is looked at when the X server reports a
+// change, never on a timer.
 class QWidget;
 
 namespace StayWindows {

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
@@ -81,29 +82,38 @@ bool isViewableNow(xcb_connection_t* c, xcb_window_t w)
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// The window's ICCCM state as the manager set it: 0 withdrawn (or not taken on), 1 normal, 3 iconic.
-quint32 wmState(xcb_connection_t* c, xcb_window_t w)
-{
-    const xcb_atom_t a = atom(c, "WM_STATE");
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, a, a, 0, 1), nullptr), &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-        return 0;
-    return *static_cast<const quint32*>(xcb_get_property_value(reply.get()));
-}
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-QList<xcb_atom_t> atoms(xcb_connection_t* c, xcb_window_t w, const char* property)
+// The reply of a property request of 32-bit values, as a list.
+QList<quint32> values32(xcb_get_property_reply_t* reply)
 {
-    QList<xcb_atom_t> out;
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, property), XCB_ATOM_ATOM, 0, 1024), nullptr),
-        &std::free);
+    QList<quint32> out;
     if (reply && reply->format == 32) {
-        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-        for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
             out << data[i];
     }
     return out;
+}
+
+// Writes a property of 32-bit values where it differs from what it holds: a write of the same
+// value still tells every listener, the program among them, that it changed.
+void writeIfDiffers(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const QList<quint32>& now,
+                    const QList<quint32>& wanted)
+{
+    if (now == wanted)
+        return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 32, uint32_t(wanted.size()), wanted.constData());
+}
+
+// The milliseconds since the first call: one clock for the pacing of mends.
+qint64 sinceStart()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 } // namespace
@@ -116,7 +126,15 @@ struct Desktops::Listener : public QAbstractNativeEventFilter {
     xcb_atom_t showingAtom = XCB_ATOM_NONE;
     xcb_atom_t stateAtom = XCB_ATOM_NONE;
     xcb_atom_t wmStateAtom = XCB_ATOM_NONE;
+    xcb_atom_t workAreaAtom = XCB_ATOM_NONE;
+    xcb_atom_t geometryAtom = XCB_ATOM_NONE;
     xcb_window_t root = XCB_NONE;
+    // The first event number of the X server's screen-change extension (RandR); 0 without it.
+    uint8_t randrFirstEvent = 0;
+    // The program's windows unmapped while the toolkit showed them, since they were last mapped,
+    // and when: the manager's own unmapping (minimised, another desktop) leaves them managed;
+    // another program's withdraws them.
+    QHash<xcb_window_t, qint64> unmapped;
 
     // Heard after the event's turn: the handlers ask the server again.
     template <typename Emit>
@@ -132,16 +150,31 @@ struct Desktops::Listener : public QAbstractNativeEventFilter {
             return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
         xcb_window_t changed = XCB_NONE;
-        switch (ev->response_type & 0x7f) {
+        const uint8_t kind = ev->response_type & 0x7f;
+        // RandR's screen change and its notifications of outputs, modes and monitors.
+        if (randrFirstEvent && (kind == randrFirstEvent || kind == randrFirstEvent + 1)) {
+            later([](Desktops* d) { emit d->monitorsChanged(); });
+            return false;
+        }
+        switch (kind) {
         case XCB_MAP_NOTIFY:
             changed = static_cast<const xcb_map_notify_event_t*>(message)->window;
+            unmapped.remove(changed);
             break;
         case XCB_UNMAP_NOTIFY: {
             changed = static_cast<const xcb_unmap_notify_event_t*>(message)->window;
+            // Not the toolkit's own hiding: it hides a window before it unmaps it.
+            const QWindowList shown = QGuiApplication::topLevelWindows();
+            if (std::any_of(shown.cbegin(), shown.cend(),
+                            [changed](const QWindow* w) { return w->isVisible() && w->handle() && w->winId() == changed; }))
+                unmapped.insert(changed, sinceStart());
             const WId w = changed;
             later([w](Desktops* d) { emit d->windowUnmapped(w); });
             break;
         }
+        case XCB_DESTROY_NOTIFY:
+            unmapped.remove(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+            break;
         case XCB_CONFIGURE_NOTIFY:
             changed = static_cast<const xcb_configure_notify_event_t*>(message)->window;
             break;
@@ -152,6 +185,8 @@ struct Desktops::Listener : public QAbstractNativeEventFilter {
                     later([](Desktops* d) { emit d->currentChanged(); });
                 else if (p->atom == showingAtom)
                     later([](Desktops* d) { emit d->showingDesktopChanged(); });
+                else if (p->atom == workAreaAtom || p->atom == geometryAtom)
+                    later([](Desktops* d) { emit d->monitorsChanged(); });
                 return false;
             }
             if (p->atom == windowAtom || p->atom == stateAtom || p->atom == wmStateAtom)
@@ -200,6 +235,14 @@ Desktops* Desktops::instance()
     listener.showingAtom = atom(c, "_NET_SHOWING_DESKTOP");
     listener.stateAtom = atom(c, "_NET_WM_STATE");
     listener.wmStateAtom = atom(c, "WM_STATE");
+    listener.workAreaAtom = atom(c, "_NET_WORKAREA");
+    listener.geometryAtom = atom(c, "_NET_DESKTOP_GEOMETRY");
+    // The toolkit asks for RandR's events on the root window; they reach this filter too.
+    static const char randr[] = "RANDR";
+    Reply<xcb_query_extension_reply_t> ext(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof(randr) - 1, randr), nullptr), &std::free);
+    if (ext && ext->present)
+        listener.randrFirstEvent = ext->first_event;
     // The root window's property changes reach this connection (Qt asks for them too; keep its mask).
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attrs(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, listener.root), nullptr), &std::free);
@@ -217,14 +260,28 @@ void Desktops::putOnAll(QWindow* window)
         return;
     const auto w = xcb_window_t(window->winId());
     const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+    const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
+    const xcb_atom_t stateAtom = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t wmStateAtom = atom(c, "WM_STATE");
+    const auto wmCookie = xcb_get_property(c, 0, w, wmStateAtom, wmStateAtom, 0, 1);
+    const auto desktopCookie = xcb_get_property(c, 0, w, desktopAtom, XCB_ATOM_CARDINAL, 0, 1);
+    const auto stateCookie = xcb_get_property(c, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 1024);
+    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(c, wmCookie, nullptr), &std::free);
+    Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr), &std::free);
+    Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, stateCookie, nullptr), &std::free);
+    const QList<quint32> desktopNow = values32(desktop.get());
+    const QList<quint32> statesNow = values32(state.get());
+    const bool everywhere = desktopNow == QList<quint32>{kAll} && statesNow.contains(sticky);
     // Whether the manager has taken the window on, not whether it is mapped: it unmaps a window of
     // its own on another desktop, and reads no property of it again until it is withdrawn.
-    if (wmState(c, w) == 0) {
+    const bool managed = !values32(wm.get()).isEmpty() && values32(wm.get()).first() != 0;
+    if (!managed) {
         // Read with the window when the manager takes it on; the toolkit adds its own states to these.
-        const quint32 all = kAll;
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &all);
-        if (!atoms(c, w, "_NET_WM_STATE").contains(sticky))
-            xcb_change_property(c, XCB_PROP_MODE_APPEND, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &sticky);
+        writeIfDiffers(c, w, desktopAtom, XCB_ATOM_CARDINAL, desktopNow, {kAll});
+        if (!statesNow.contains(sticky))
+            writeIfDiffers(c, w, stateAtom, XCB_ATOM_ATOM, statesNow, statesNow + QList<quint32>{sticky});
+    } else if (everywhere) {
+        return;
     }
     // Also where it looked not taken on: it may be, between the look and the writing, and then the
     // manager read the properties before they were written.
@@ -234,19 +291,135 @@ void Desktops::putOnAll(QWindow* window)
     xcb_flush(c);
 }
 
+bool Desktops::mayMend(WId window, int* retryMs)
+{
+    struct Pace {
+        qint64 last = 0;
+        int streak = 0;
+    };
+    static QHash<WId, Pace> paces;
+    const qint64 now = sinceStart();
+    // A mend two seconds after the last one begins afresh.
+    constexpr qint64 kFresh = 2000;
+    if (paces.size() > 64) {
+        for (auto it = paces.begin(); it != paces.end();)
+            it = now - it->last > kFresh ? paces.erase(it) : std::next(it);
+    }
+    Pace& p = paces[window];
+    if (p.streak > 0 && now - p.last > kFresh)
+        p.streak = 0;
+    // 0, then 100, 200, 400 ms and at most 500 ms between mends that keep coming.
+    const qint64 wait = p.streak == 0 ? 0 : std::min<qint64>(500, qint64(100) << std::min(p.streak - 1, 3));
+    if (p.streak > 0 && now - p.last < wait) {
+        if (retryMs)
+            *retryMs = int(wait - (now - p.last));
+        return false;
+    }
+    p.last = now;
+    ++p.streak;
+    return true;
+}
+
+Desktops::Kept Desktops::keep(QWindow* window, int* retryMs)
+{
+    // How soon to look again at a window whose mend was asked for: the manager's answer, heard
+    // as an event, usually comes first.
+    constexpr int kLookAgainMs = 250;
+    xcb_connection_t* c = connection();
+    Desktops* self = instance();
+    if (!c || !self || !window || !window->handle())
+        return Kept::OnScreen;
+    const auto w = xcb_window_t(window->winId());
+    const xcb_atom_t wmStateAtom = atom(c, "WM_STATE");
+    const xcb_atom_t stateAtom = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
+    // One round trip: the requests go out together.
+    const auto attrsCookie = xcb_get_window_attributes(c, w);
+    const auto wmCookie = xcb_get_property(c, 0, w, wmStateAtom, wmStateAtom, 0, 1);
+    const auto stateCookie = xcb_get_property(c, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 1024);
+    const auto desktopCookie = xcb_get_property(c, 0, w, desktopAtom, XCB_ATOM_CARDINAL, 0, 1);
+    Reply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(c, attrsCookie, nullptr), &std::free);
+    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(c, wmCookie, nullptr), &std::free);
+    Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, stateCookie, nullptr), &std::free);
+    Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr), &std::free);
+    if (!attrs)
+        return Kept::OnScreen; // gone: nothing to keep
+    const QList<quint32> wmNow = values32(wm.get());
+    // ICCCM: 0 withdrawn (or never taken on), 1 normal, 3 iconic (minimised or on another desktop).
+    const quint32 wmState = wmNow.isEmpty() ? 0 : wmNow.first();
+    const QList<quint32> states = values32(state.get());
+    const QList<quint32> desktopNow = values32(desktop.get());
+    const bool everywhere = desktopNow.isEmpty() || desktopNow.first() == kAll;
+    const bool onTop = window->flags().testFlag(Qt::WindowStaysOnTopHint);
+    const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t below = atom(c, "_NET_WM_STATE_BELOW");
+    if (retryMs)
+        *retryMs = kLookAgainMs;
+
+    if (attrs->map_state == XCB_MAP_STATE_UNMAPPED && wmState != 3) {
+        const auto seen = self->m_listener->unmapped.constFind(w);
+        // Not unmapped since it was mapped: the toolkit's map is on its way to the manager.
+        if (seen == self->m_listener->unmapped.constEnd())
+            return Kept::Mending;
+        // Withdrawn by another program: once the manager has let it go (or has not in a second),
+        // it is mapped again as the toolkit maps a window, with the states the toolkit gave it.
+        if (wmState != 0 && sinceStart() - *seen < 1000)
+            return Kept::Mending;
+        if (!mayMend(window->winId(), retryMs))
+            return Kept::Mending;
+        QList<quint32> wanted;
+        const QList<xcb_atom_t> ours{atom(c, "_NET_WM_STATE_HIDDEN"), below, above, atom(c, "_NET_WM_STATE_STAYS_ON_TOP"),
+                                    atom(c, "_NET_WM_STATE_FULLSCREEN"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                                    atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MODAL")};
+        for (const quint32 s : states) {
+            if (!ours.contains(s))
+                wanted << s;
+        }
+        const Qt::WindowStates shown = window->windowStates();
+        if (onTop)
+            wanted << above << atom(c, "_NET_WM_STATE_STAYS_ON_TOP");
+        if (shown & Qt::WindowFullScreen)
+            wanted << atom(c, "_NET_WM_STATE_FULLSCREEN");
+        else if (shown & Qt::WindowMaximized)
+            wanted << atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ") << atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+        if (window->modality() != Qt::NonModal)
+            wanted << atom(c, "_NET_WM_STATE_MODAL");
+        const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+        if (!wanted.contains(sticky))
+            wanted << sticky;
+        writeIfDiffers(c, w, stateAtom, XCB_ATOM_ATOM, states, wanted);
+        writeIfDiffers(c, w, desktopAtom, XCB_ATOM_CARDINAL, desktopNow, {kAll});
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return Kept::Mending;
+    }
+    if (attrs->map_state != XCB_MAP_STATE_VIEWABLE) {
+        if (states.contains(atom(c, "_NET_WM_STATE_HIDDEN")))
+            return Kept::Minimized;
+        // On another desktop (or not yet taken on by the manager): on every desktop again.
+        if (!everywhere && mayMend(window->winId(), retryMs))
+            putOnAll(window);
+        return Kept::Mending;
+    }
+    const bool layerWrong = states.contains(below) || (onTop && !states.contains(above));
+    if (everywhere && !layerWrong)
+        return Kept::OnScreen;
+    if (!mayMend(window->winId(), retryMs))
+        return Kept::Mending;
+    if (!everywhere)
+        putOnAll(window);
+    if (states.contains(below))
+        tellManager(c, w, "_NET_WM_STATE", {0 /* remove */, below, 0, 1});
+    if (onTop && !states.contains(above))
+        tellManager(c, w, "_NET_WM_STATE", {1 /* add */, above, 0, 1});
+    xcb_flush(c);
+    return Kept::Mending;
+}
+
 bool Desktops::isViewable(WId window)
 {
     xcb_connection_t* c = connection();
     return c && window && isViewableNow(c, xcb_window_t(window));
-}
-
-bool Desktops::isMinimized(WId window)
-{
-    xcb_connection_t* c = connection();
-    if (!c || !window)
-        return false;
-    // Not WM_STATE: managers set it iconic for a window on another desktop too.
-    return atoms(c, xcb_window_t(window), "_NET_WM_STATE").contains(atom(c, "_NET_WM_STATE_HIDDEN"));
 }
 
 bool Desktops::showingDesktop()

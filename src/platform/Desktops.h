@@ -1,7 +1,8 @@
 #pragma once
 // The window manager's desktops on X11 (EWMH): keeping a window on every desktop, reading the
 // current desktop and asking the manager for another, whether a window is on screen and whether
-// the desktop is shown bare, and hearing when any of that changes for the program's windows.
+// the desktop is shown bare, keeping a window of the program on screen whatever another program
+// does to it, and hearing when any of that changes for the program's windows or the monitors.
 // Where there is no X display (Wayland, the offscreen platform) the calls do nothing and nothing
 // is heard.
 #include <QList>
@@ -32,8 +33,25 @@ public:
     // Whether the window is on screen: mapped, and not hidden by the manager (minimised, on
     // another desktop, the desktop shown).
     static bool isViewable(WId window);
-    // Whether the manager keeps the window minimised.
-    static bool isMinimized(WId window);
+
+    // How keep() found a window.
+    enum class Kept {
+        OnScreen,  // on screen, on every desktop, in its layer: nothing to do
+        Minimized, // kept minimised by the manager: the caller restores it as the toolkit has it
+        Mending,   // something was asked, or must wait: look again in retryMs
+    };
+    // Keeps a window of the program that the toolkit shows on screen as another program or the
+    // manager may take it off: withdrawn (unmapped by another program), it is mapped again with
+    // the states the toolkit gave it; elsewhere than on every desktop, it is put on all of them;
+    // it is never below other windows, and above them where the toolkit keeps it on top.
+    // Reads the window's state in one round trip and writes nothing that is already so. Mends of
+    // one window are paced (see mayMend), so that a program that undoes them each time is
+    // answered at a few a second, never in a loop.
+    static Kept keep(QWindow* window, int* retryMs);
+    // Whether one more mend of the window may be made now: the first at once, one after another
+    // at growing intervals (up to half a second) while they keep coming. Counts the mend when it
+    // answers true; otherwise sets retryMs to the wait.
+    static bool mayMend(WId window, int* retryMs);
     // Whether the manager shows the desktop with every window hidden, and asking it to stop.
     static bool showingDesktop();
     static void requestShowingDesktop(bool on);
@@ -60,6 +78,8 @@ signals:
     void windowUnmapped(WId window);
     // The manager began or stopped showing the desktop.
     void showingDesktopChanged();
+    // The monitors may have changed (the X server's screen changed, or the manager's work area).
+    void monitorsChanged();
 
 private:
     Desktops();

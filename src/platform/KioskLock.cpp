@@ -2,6 +2,7 @@
 
 #include "platform/Desktops.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -9,6 +10,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -32,6 +35,26 @@ void setStaysOnTop(QWidget* w, bool on)
     handle->setFlags(flags);
 }
 
+// The focus changes that X reports for a keyboard grab taken or let go are not the manager's:
+// the toolkit would take them for the focus moving to the grab window and back, and the grab,
+// which follows the focus, would chase them between two windows of the program for ever. The
+// focus the manager gives while the grab holds still comes through.
+class GrabFocusFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = ev->response_type & 0x7f;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
+            return false;
+        // FocusIn and FocusOut share their layout.
+        const uint8_t mode = static_cast<const xcb_focus_in_event_t*>(message)->mode;
+        return mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_UNGRAB;
+    }
+};
+
 // Refuses close on the locked window and undoes any change of its state made from outside
 // (minimize, maximize, leaving full screen), brings it back when another program's window takes
 // the focus, keeps the program's own windows opened above it, and keeps the keyboard grab on
@@ -51,9 +74,11 @@ public:
     // The grab window was unmapped since the grab, which X then dropped.
     bool grabLost = false;
     bool checkPending = false;
-    QTimer checkTimer;
+    // Runs the next check while a mend may still be under way.
+    QTimer lookAgain;
     // Windows of the program this lock made stay on top.
     QList<QPointer<QWidget>> raised;
+    GrabFocusFilter grabFocus;
 
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
@@ -118,54 +143,73 @@ public:
     }
 
     // The lock as a state, looked at after every change the X server or the manager reports of
-    // the program's windows or the desktop, and a few times a second besides (a change nobody
-    // reports): the desktop not shown bare, the locked window and the program's windows above it
-    // on screen, the locked one full screen, and the keyboard grabbed. What differs is mended.
+    // the program's windows or the desktop: the desktop not shown bare, the locked window and the
+    // program's windows above it on screen, the locked one full screen, and the keyboard grabbed.
+    // What differs is mended, and looked at again a little later in case nothing reports the
+    // mend; once all is so, nothing runs until the next report.
     void check()
     {
         if (!window)
             return;
-        if (Desktops::showingDesktop())
+        // How soon to look again after asking the manager for something.
+        constexpr int kLookAgainMs = 250;
+        int again = -1;
+        const auto lookAgainIn = [&again](int ms) {
+            if (again < 0 || ms < again)
+                again = ms;
+        };
+        if (Desktops::showingDesktop()) {
             Desktops::requestShowingDesktop(false);
-        if (const std::optional<quint32> now = Desktops::current(); now && desktop && *now != *desktop)
+            lookAgainIn(kLookAgainMs);
+        }
+        if (const std::optional<quint32> now = Desktops::current(); now && desktop && *now != *desktop) {
             desktopChanged();
-        if ((window->windowState() & ~Qt::WindowActive) != Qt::WindowFullScreen)
+            lookAgainIn(kLookAgainMs);
+        }
+        if ((window->windowState() & ~Qt::WindowActive) != Qt::WindowFullScreen) {
             restoreSoon();
+            lookAgainIn(kLookAgainMs);
+        }
         // The locked window and every window of the program shown with it (its pop-ups and boxes).
         for (QWidget* w : Desktops::available() ? QApplication::topLevelWidgets() : QWidgetList()) {
             QWindow* handle = w->windowHandle();
             const Qt::WindowType type = w->windowType();
-            if (!handle || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop
-                || Desktops::isViewable(handle->winId()))
+            if (!handle || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
                 continue;
+            int retry = 0;
+            const Desktops::Kept kept = Desktops::keep(handle, &retry);
+            if (kept == Desktops::Kept::OnScreen)
+                continue;
+            // X keeps a grab only while its window is viewable.
             if (handle == grabbed)
                 grabLost = true;
             // Not by the toolkit's state: it reads a window on another desktop as minimised.
-            if (Desktops::isMinimized(handle->winId())) {
+            if (kept == Desktops::Kept::Minimized && Desktops::mayMend(handle->winId(), &retry)) {
                 if (w == window)
                     restoreSoon();
                 else
                     w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-            } else {
-                // On another desktop, or not yet taken on by the manager.
-                Desktops::putOnAll(handle);
+                retry = kLookAgainMs;
             }
+            lookAgainIn(retry);
         }
-        if (!grabKeyboard)
-            return;
-        QWindow* target = grabbed && grabbed->isVisible() ? grabbed.data() : window->windowHandle();
-        // X keeps a grab until its window stops being viewable; taken again once it is back.
-        if (target && (grabLost || target != grabbed) && Desktops::isViewable(target->winId()) && grab(target))
-            grabLost = false;
+        if (grabKeyboard) {
+            QWindow* target = grabbed && grabbed->isVisible() ? grabbed.data() : window->windowHandle();
+            // X keeps a grab until its window stops being viewable; taken again once it is back
+            // (its map is reported).
+            if (target && (grabLost || target != grabbed) && Desktops::isViewable(target->winId()) && !grab(target))
+                lookAgainIn(kLookAgainMs);
+        }
+        if (again >= 0 && (!lookAgain.isActive() || lookAgain.remainingTime() > again))
+            lookAgain.start(again);
     }
 
     void checkSoon() { soon(checkPending, &LockGuard::check); }
 
     LockGuard()
     {
-        checkTimer.setInterval(250);
-        QObject::connect(&checkTimer, &QTimer::timeout, this, [this] { check(); });
-        checkTimer.start();
+        lookAgain.setSingleShot(true);
+        QObject::connect(&lookAgain, &QTimer::timeout, this, [this] { check(); });
     }
 
     // A window of the program shown while the lock holds stays on top as the locked window does,
@@ -221,6 +265,8 @@ int KioskLock::lock(QWidget* window)
         guard->grabKeyboard = canGrabKeyboard();
         guard->wasOnTop = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         qApp->installEventFilter(guard);
+        if (guard->grabKeyboard)
+            qApp->installNativeEventFilter(&guard->grabFocus);
         if (Desktops* d = Desktops::instance()) {
             guard->desktop = Desktops::current();
             guard->desktopConn = QObject::connect(d, &Desktops::currentChanged, guard, [] {
@@ -257,8 +303,10 @@ int KioskLock::lock(QWidget* window)
     window->showFullScreen();
     window->raise();
     window->activateWindow();
-    if (!guard->grabKeyboard)
+    if (!guard->grabKeyboard) {
+        guard->checkSoon();
         return NotLockable;
+    }
     // X refuses a grab on a window that is not mapped yet: give a window just shown a moment.
     QWindow* handle = window->windowHandle();
     QDeadlineTimer deadline(1000);
@@ -266,6 +314,8 @@ int KioskLock::lock(QWidget* window)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     if (!guard || guard->window != window)
         return NoWindow;
+    // A first look, which also tries a refused grab again a little later.
+    guard->checkSoon();
     if (!guard->grab(handle))
         return GrabRefused;
     return Ok;
@@ -283,6 +333,7 @@ int KioskLock::release()
     for (const QMetaObject::Connection& c : std::as_const(g->windowConns))
         QObject::disconnect(c);
     qApp->removeEventFilter(g);
+    qApp->removeNativeEventFilter(&g->grabFocus);
     for (const QPointer<QWidget>& w : std::as_const(g->raised)) {
         if (w)
             setStaysOnTop(w, false);

@@ -118,6 +118,8 @@ until_true 30 display_written || skip "$server gave no display number within 30 
 number=$(head -n1 "$work/display" | tr -dc 0-9)
 [ -n "$number" ] || skip "$server did not start: $(tail -n3 "$work/server.log" | tr '\n' ' ')"
 export DISPLAY=":$number"
+# For what measures the server's own work (bench/stay_idle_bench.cpp).
+export WIMBLO_XSERVER_PID=$server_pid
 width=$((1280 * monitors))
 if [ "$overlapping" -eq 1 ]; then
   width=1920

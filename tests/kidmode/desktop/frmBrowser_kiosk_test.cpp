@@ -6,6 +6,10 @@
 // wmctrl / xdotool, as another program on the desktop would.
 #include "kidwin_DesktopFixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 TEST_F(KidwinDesktop, FullScreenAndCoveringThePanelInBothKioskSettings)
 {
     const QList<qulonglong> docks = [] {
@@ -260,23 +264,36 @@ TEST_F(KidwinDesktop, KioskUndoesAChangeOfDesktop)
 }
 
 // Whatever takes a window of the stay off screen from outside is undone: every window of the
-// stay is back on screen and on every desktop; with the kiosk switch on the locked window is full
-// screen on top with the keyboard held again, and a minimised window or the desktop shown also
-// come back (without it the child may hide them).
+// stay is back on screen, on every desktop and never below other windows; with the kiosk switch
+// on the locked window is full screen on top with the keyboard held again, and a minimised window
+// or the desktop shown also come back (without it the child may hide them). Once back, the
+// program is idle again.
 TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
 {
+    enum Target { Kid, Pop };
+    struct Step {
+        const char* command; // "program arguments", the window's id for %1
+        Target on;
+    };
     struct Way {
         const char* name;
-        const char* command; // "program arguments", the window's id for %1
-        bool onPopup;        // else on the Kid Mode window
+        QList<Step> steps; // sent one after the other, before the program looks
     };
     const Way ways[] = {
-        {"Kid Mode window sent to another desktop", "wmctrl -i -r %1 -t 1", false},
-        {"pop-up sent to another desktop", "wmctrl -i -r %1 -t 2", true},
-        {"the desktop shown", "wmctrl -k on", false},
-        {"pop-up minimised", "xdotool windowminimize %1", true},
-        {"Kid Mode window minimised", "xdotool windowminimize %1", false},
-        {"the window manager restarted", "openbox --restart", false},
+        {"Kid Mode window sent to another desktop", {{"wmctrl -i -r %1 -t 1", Kid}}},
+        {"pop-up sent to another desktop", {{"wmctrl -i -r %1 -t 2", Pop}}},
+        {"the desktop shown", {{"wmctrl -k on", Kid}}},
+        {"pop-up minimised", {{"xdotool windowminimize %1", Pop}}},
+        {"Kid Mode window minimised", {{"xdotool windowminimize %1", Kid}}},
+        {"the window manager restarted", {{"openbox --restart", Kid}}},
+        // Withdrawn by another program: the manager forgets the window and its states.
+        {"Kid Mode window unmapped", {{"xdotool windowunmap %1", Kid}}},
+        {"pop-up unmapped", {{"xdotool windowunmap %1", Pop}}},
+        {"pop-up unmapped while the Kid Mode window is restored",
+         {{"xdotool windowminimize %1", Kid}, {"xdotool windowunmap %1", Pop}}},
+        {"Kid Mode window no longer above", {{"wmctrl -i -r %1 -b remove,above", Kid}}},
+        {"Kid Mode window put below", {{"wmctrl -i -r %1 -b add,below", Kid}}},
+        {"pop-up put below", {{"wmctrl -i -r %1 -b add,below", Pop}}},
     };
     for (const bool kiosk : {true, false}) {
         SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
@@ -287,14 +304,21 @@ TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
         ASSERT_TRUE(kidwinWaitFor([&] { return xGeometry({QStringLiteral("-id"), hexId(xId(pop))}).viewable; }));
         for (const Way& way : ways) {
             SCOPED_TRACE(way.name);
-            const QString c = QLatin1String(way.command);
-            ask(c.section(QLatin1Char(' '), 0, 0), c.section(QLatin1Char(' '), 1), way.onPopup ? xId(pop) : kidId());
+            for (const Step& step : way.steps) {
+                const QString c = QLatin1String(step.command);
+                ask(c.section(QLatin1Char(' '), 0, 0), c.section(QLatin1Char(' '), 1), step.on == Pop ? xId(pop) : kidId());
+            }
             kidwinSettle();
             for (QWidget* w : {static_cast<QWidget*>(kid.data()), static_cast<QWidget*>(pop.data())}) {
                 SCOPED_TRACE(qPrintable(w->objectName()));
+                QStringList state;
                 EXPECT_TRUE(kidwinWaitFor([&] {
-                    return xGeometry({QStringLiteral("-id"), hexId(xId(w))}).viewable && windowDesktop(xId(w)) == 0xFFFFFFFFLL;
-                })) << "on desktop " << windowDesktop(xId(w)) << " of " << currentDesktop();
+                    state = netWmState(xId(w));
+                    // Locked, the program's windows are kept above others.
+                    return xGeometry({QStringLiteral("-id"), hexId(xId(w))}).viewable && windowDesktop(xId(w)) == 0xFFFFFFFFLL
+                        && !state.contains(QLatin1String("BELOW")) && (!kiosk || state.contains(QLatin1String("ABOVE")));
+                })) << "on desktop " << windowDesktop(xId(w)) << " of " << currentDesktop() << ", "
+                    << qPrintable(state.join(QLatin1Char(' ')));
             }
             EXPECT_EQ(currentDesktop(), 0);
             EXPECT_EQ(cardinalProperty({QStringLiteral("-root")}, "_NET_SHOWING_DESKTOP"), 0);
@@ -302,10 +326,63 @@ TEST_F(KidwinDesktop, StayWindowsComeBackOnScreen)
                 EXPECT_EQ(settledFault(true), QString());
                 EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
             }
+            // Back, and nothing more to do: the program neither works on nor writes to its windows.
+            kidwinSettle();
+            const IdleCost idle = idleCost(2000);
+            EXPECT_LT(idle.cpuShare, 0.3);
+            EXPECT_LT(idle.xEvents, 20);
         }
         pop->close();
         modKidBrowser::FullscreenEnd();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(kidwinWaitFor([] { return !frmBrowser::existing(); }));
     }
+}
+
+// Another program that unmaps the Kid Mode window as fast as it can: the program maps it again
+// at a pace, not once for every unmap, and the window is back as soon as the other stops.
+TEST_F(KidwinDesktop, AProgramThatKeepsUnmappingIsAnsweredAtAPace)
+{
+    enter(true);
+    ASSERT_EQ(settledFault(true), QString());
+    const xcb_window_t id = xcb_window_t(kidId());
+    struct MapCounter : QAbstractNativeEventFilter {
+        xcb_window_t window = XCB_NONE;
+        int maps = 0;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+            if (type == "xcb_generic_event_t" && (ev->response_type & 0x7f) == XCB_MAP_NOTIFY
+                && static_cast<const xcb_map_notify_event_t*>(message)->window == window)
+                ++maps;
+            return false;
+        }
+    } counter;
+    counter.window = id;
+    qApp->installNativeEventFilter(&counter);
+    std::atomic<bool> stop = false;
+    std::atomic<int> unmaps = 0;
+    // On a connection of its own, as another program's.
+    std::thread other([&] {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        while (!xcb_connection_has_error(c) && !stop) {
+            xcb_unmap_window(c, id);
+            xcb_flush(c);
+            ++unmaps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        xcb_disconnect(c);
+    });
+    const IdleCost during = idleCost(3000);
+    stop = true;
+    other.join();
+    qApp->removeNativeEventFilter(&counter);
+    EXPECT_GT(unmaps, 100);
+    // A few at once, then a few a second.
+    EXPECT_LT(counter.maps, 30);
+    EXPECT_LT(during.cpuShare, 0.3);
+    EXPECT_EQ(settledFault(true), QString());
+    EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
+    kidwinSettle();
+    EXPECT_LT(idleCost(2000).xEvents, 20);
 }

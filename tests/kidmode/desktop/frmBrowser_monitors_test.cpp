@@ -110,6 +110,68 @@ TEST_F(KidwinTwoMonitors, TheOtherMonitorIsCoveredForTheStay)
     }
 }
 
+// Whatever another program does to the cover (withdraws it, moves it onto the Kid Mode window's
+// monitor, takes it out of the windows kept above or puts it below them), the cover is back on
+// its whole monitor above the rest, with the kiosk switch on or off, and the program then idles.
+TEST_F(KidwinTwoMonitors, TheCoverComesBackOverItsMonitor)
+{
+    const QPoint middle = second.center();
+    const struct {
+        const char* name;
+        const char* command; // "program arguments", the cover's id for %1
+    } ways[] = {
+        {"unmapped", "xdotool windowunmap %1"},
+        {"moved onto the first monitor", "xdotool windowmove %1 100 100"},
+        {"no longer above", "wmctrl -i -r %1 -b remove,above"},
+        {"put below", "wmctrl -i -r %1 -b add,below"},
+    };
+    for (const bool kiosk : {true, false}) {
+        SCOPED_TRACE(kiosk ? "kiosk on" : "kiosk off");
+        enter(kiosk);
+        ASSERT_EQ(settledFault(kiosk), QString());
+        qulonglong cover = 0;
+        ASSERT_TRUE(kidwinWaitFor([&] {
+            cover = topWindowAt(middle);
+            return ownWindows().contains(cover) && xGeometry({QStringLiteral("-id"), hexId(cover)}).rect == second;
+        }));
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            const QString c = QLatin1String(way.command);
+            ask(c.section(QLatin1Char(' '), 0, 0), c.section(QLatin1Char(' '), 1), cover);
+            kidwinSettle();
+            // A window of the program again on top there, over the whole monitor, full screen,
+            // kept above and on every desktop.
+            QString seen;
+            EXPECT_TRUE(kidwinWaitFor([&] {
+                cover = topWindowAt(middle);
+                const XGeometry g = xGeometry({QStringLiteral("-id"), hexId(cover)});
+                const QStringList state = netWmState(cover);
+                seen = QStringLiteral("%1 at %2,%3 %4x%5 %6 ")
+                           .arg(hexId(cover))
+                           .arg(g.rect.x())
+                           .arg(g.rect.y())
+                           .arg(g.rect.width())
+                           .arg(g.rect.height())
+                           .arg(state.join(QLatin1Char(' ')));
+                return ownWindows().contains(cover) && g.viewable && g.rect == second && windowDesktop(cover) == 0xFFFFFFFFLL
+                    && state.contains(QLatin1String("FULLSCREEN")) && state.contains(QLatin1String("ABOVE"))
+                    && !state.contains(QLatin1String("BELOW"));
+            })) << qPrintable(seen);
+            EXPECT_TRUE(kidwinWaitFor([&] { return pixelAt(middle) == kHomeColour; })) << qPrintable(pixelAt(middle).name());
+            EXPECT_EQ(settledFault(kiosk), QString());
+            if (kiosk)
+                EXPECT_TRUE(kidwinWaitFor(keyboardHeldByAnother)) << "the keyboard is free";
+            kidwinSettle();
+            const IdleCost idle = idleCost(2000);
+            EXPECT_LT(idle.cpuShare, 0.3);
+            EXPECT_LT(idle.xEvents, 20);
+        }
+        modKidBrowser::FullscreenEnd();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(kidwinWaitFor([] { return !frmBrowser::existing(); }));
+    }
+}
+
 // A change of desktop over the second monitor (the plain wheel over the desktop, Alt and the
 // wheel over a window) finds the cover there; with the kiosk switch on it is undone.
 TEST_F(KidwinTwoMonitors, KioskHoldsTheDesktopFromTheOtherMonitor)

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -22,9 +24,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QAbstractNativeEventFilter>
 #include <QWindowStateChangeEvent>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -223,6 +227,66 @@ inline bool keyboardHeldByAnother()
     free(r);
     xcb_disconnect(c);
     return held;
+}
+
+// What the program does while nothing happens on the desktop, over ms of running its event loop:
+// the share of that time its main thread was on the processor, and how many X events about its
+// own windows it saw (each property it writes, each window it maps or moves, comes back as one).
+struct IdleCost {
+    double cpuShare = 0;
+    int xEvents = 0;
+};
+
+inline IdleCost idleCost(int ms)
+{
+    struct Counter : QAbstractNativeEventFilter {
+        QList<qulonglong> own = ownWindows();
+        int seen = 0;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type != "xcb_generic_event_t")
+                return false;
+            const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+            xcb_window_t w = XCB_NONE;
+            switch (ev->response_type & 0x7f) {
+            case XCB_PROPERTY_NOTIFY:
+                w = static_cast<const xcb_property_notify_event_t*>(message)->window;
+                break;
+            case XCB_MAP_NOTIFY:
+                w = static_cast<const xcb_map_notify_event_t*>(message)->window;
+                break;
+            case XCB_UNMAP_NOTIFY:
+                w = static_cast<const xcb_unmap_notify_event_t*>(message)->window;
+                break;
+            case XCB_CONFIGURE_NOTIFY:
+                w = static_cast<const xcb_configure_notify_event_t*>(message)->window;
+                break;
+            default:
+                break;
+            }
+            if (w != XCB_NONE && own.contains(w))
+                ++seen;
+            return false;
+        }
+    } counter;
+    qApp->installNativeEventFilter(&counter);
+    const auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    const double before = cpuMs();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Not the tests' polling wait: the event loop alone, as the program runs it.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    IdleCost cost;
+    cost.cpuShare = (cpuMs() - before) / double(qMax<qint64>(1, elapsed.elapsed()));
+    qApp->removeNativeEventFilter(&counter);
+    cost.xEvents = counter.seen;
+    return cost;
 }
 
 } // namespace kidwinDesktop
