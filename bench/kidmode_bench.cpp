@@ -8,7 +8,7 @@
 //     stay / main window, in one run; d_<kind> = stay less main window for each kind of process;
 //     builds = home pages built by the entry.
 // Run: wimblo_kidmode_bench (QT_QPA_PLATFORM=offscreen and the engine flags are set when unset).
-#include "BenchSupport.h"
+#include "StayBenchMain.h"
 
 #include "kidmode/KidSession.h"
 #include "kidmode/frmBrowser.h"
@@ -247,19 +247,5 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    bench::prepareEngine();
-    QApplication app(argc, argv);
-    platform::HTMLViewer::prepareRendering();
-    startup::wireFloors();
-    setUp();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (frmBrowser::existing())
-        leave();
-    delete frmMain::instance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    modKidBrowser::aClsWebsites.clear();
-    delete g_data;
-    return 0;
+    return bench::runStayBenchmarks(argc, argv, setUp, leave, g_data);
 }

@@ -10,7 +10,7 @@
 // stay; two need root, as the desktop tests do):
 //   tests/support/run_under_wm.sh build/bench/wimblo_stay_idle_bench
 //   tests/support/run_under_wm.sh --two-monitors build/bench/wimblo_stay_idle_bench
-#include "BenchSupport.h"
+#include "StayBenchMain.h"
 
 #include "kidmode/KidSession.h"
 #include "kidmode/frmBrowser.h"
@@ -150,19 +150,5 @@ BENCHMARK(BM_IdleStay)->ArgName("kiosk")->Arg(1)->Arg(0)->UseManualTime()->Unit(
 int main(int argc, char** argv)
 {
     g_mainThread = gettid();
-    bench::prepareEngine();
-    QApplication app(argc, argv);
-    platform::HTMLViewer::prepareRendering();
-    startup::wireFloors();
-    setUp();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (frmBrowser::existing())
-        modKidBrowser::FullscreenEnd();
-    delete frmMain::instance();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    modKidBrowser::aClsWebsites.clear();
-    delete g_data;
-    return 0;
+    return bench::runStayBenchmarks(argc, argv, setUp, modKidBrowser::FullscreenEnd, g_data);
 }

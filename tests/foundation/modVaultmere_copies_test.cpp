@@ -1,6 +1,7 @@
 // The store beside other copies of the program: a per-user change goes to the user its caller
 // names or nowhere, one action waits a bounded time in all, and the wait is set only on the
 // SQLite library the store links.
+#include "store_Fixture.h"
 #include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
 
@@ -19,20 +20,12 @@ namespace {
 // Generous against a loaded machine, far below what a store kept busy cost before: 5 s a call.
 constexpr qint64 kActionBoundMs = 4000;
 
-class StoreCopies : public TempDataHome {
+class StoreCopies : public NewStore {
 protected:
-    void SetUp() override
-    {
-        TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        setPrefsPath();
-        createDatabase();
-    }
     void TearDown() override
     {
         useDriverBusyTimeout = false;
-        prefsPath.clear();
-        TempDataHome::TearDown();
+        NewStore::TearDown();
     }
     static QString pref(const QString& key) { return getPrefsData(key, QStringLiteral("<none>")); }
 

@@ -1,5 +1,6 @@
 // The preference store held by another program: a failed read is told apart from an absent
 // value, and one read transaction sees one state of the store.
+#include "store_Fixture.h"
 #include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
 
@@ -14,20 +15,8 @@ using namespace modVaultmere;
 
 namespace {
 
-class StoreHeld : public TempDataHome {
+class StoreHeld : public NewStore {
 protected:
-    void SetUp() override
-    {
-        TempDataHome::SetUp();
-        modDoTessaro::doTessaro();
-        setPrefsPath();
-        createDatabase();
-    }
-    void TearDown() override
-    {
-        prefsPath.clear();
-        TempDataHome::TearDown();
-    }
 
     // Can another connection write and commit now, without waiting?
     static bool anotherWriterCommits(const QString& path)
