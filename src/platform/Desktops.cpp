@@ -116,6 +116,28 @@ qint64 sinceStart()
     return clock.elapsed();
 }
 
+// A window's ICCCM state as the manager set it (0 withdrawn or never taken on, 1 normal, 3 iconic:
+// minimised or on another desktop), its EWMH states and its desktop.
+struct WindowProps {
+    quint32 wmState = 0;
+    QList<quint32> states;
+    QList<quint32> desktop;
+};
+
+// The three asked for together: one round trip, shared with any request sent just before.
+WindowProps windowProps(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_atom_t wmStateAtom = atom(c, "WM_STATE");
+    const auto wmCookie = xcb_get_property(c, 0, w, wmStateAtom, wmStateAtom, 0, 1);
+    const auto stateCookie = xcb_get_property(c, 0, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024);
+    const auto desktopCookie = xcb_get_property(c, 0, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(c, wmCookie, nullptr), &std::free);
+    Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, stateCookie, nullptr), &std::free);
+    Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr), &std::free);
+    const QList<quint32> wmNow = values32(wm.get());
+    return {wmNow.isEmpty() ? 0 : wmNow.first(), values32(state.get()), values32(desktop.get())};
+}
+
 } // namespace
 
 // Hears the X server's property changes on the root window and the program's windows.
@@ -262,19 +284,13 @@ void Desktops::putOnAll(QWindow* window)
     const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
     const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
     const xcb_atom_t stateAtom = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t wmStateAtom = atom(c, "WM_STATE");
-    const auto wmCookie = xcb_get_property(c, 0, w, wmStateAtom, wmStateAtom, 0, 1);
-    const auto desktopCookie = xcb_get_property(c, 0, w, desktopAtom, XCB_ATOM_CARDINAL, 0, 1);
-    const auto stateCookie = xcb_get_property(c, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 1024);
-    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(c, wmCookie, nullptr), &std::free);
-    Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr), &std::free);
-    Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, stateCookie, nullptr), &std::free);
-    const QList<quint32> desktopNow = values32(desktop.get());
-    const QList<quint32> statesNow = values32(state.get());
+    const WindowProps props = windowProps(c, w);
+    const QList<quint32>& desktopNow = props.desktop;
+    const QList<quint32>& statesNow = props.states;
     const bool everywhere = desktopNow == QList<quint32>{kAll} && statesNow.contains(sticky);
     // Whether the manager has taken the window on, not whether it is mapped: it unmaps a window of
     // its own on another desktop, and reads no property of it again until it is withdrawn.
-    const bool managed = !values32(wm.get()).isEmpty() && values32(wm.get()).first() != 0;
+    const bool managed = props.wmState != 0;
     if (!managed) {
         // Read with the window when the manager takes it on; the toolkit adds its own states to these.
         writeIfDiffers(c, w, desktopAtom, XCB_ATOM_CARDINAL, desktopNow, {kAll});
@@ -330,25 +346,17 @@ Desktops::Kept Desktops::keep(QWindow* window, int* retryMs)
     if (!c || !self || !window || !window->handle())
         return Kept::OnScreen;
     const auto w = xcb_window_t(window->winId());
-    const xcb_atom_t wmStateAtom = atom(c, "WM_STATE");
     const xcb_atom_t stateAtom = atom(c, "_NET_WM_STATE");
     const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
-    // One round trip: the requests go out together.
+    // One round trip: the attributes are asked for with the properties.
     const auto attrsCookie = xcb_get_window_attributes(c, w);
-    const auto wmCookie = xcb_get_property(c, 0, w, wmStateAtom, wmStateAtom, 0, 1);
-    const auto stateCookie = xcb_get_property(c, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 1024);
-    const auto desktopCookie = xcb_get_property(c, 0, w, desktopAtom, XCB_ATOM_CARDINAL, 0, 1);
+    const WindowProps props = windowProps(c, w);
     Reply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(c, attrsCookie, nullptr), &std::free);
-    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(c, wmCookie, nullptr), &std::free);
-    Reply<xcb_get_property_reply_t> state(xcb_get_property_reply(c, stateCookie, nullptr), &std::free);
-    Reply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr), &std::free);
     if (!attrs)
         return Kept::OnScreen; // gone: nothing to keep
-    const QList<quint32> wmNow = values32(wm.get());
-    // ICCCM: 0 withdrawn (or never taken on), 1 normal, 3 iconic (minimised or on another desktop).
-    const quint32 wmState = wmNow.isEmpty() ? 0 : wmNow.first();
-    const QList<quint32> states = values32(state.get());
-    const QList<quint32> desktopNow = values32(desktop.get());
+    const quint32 wmState = props.wmState;
+    const QList<quint32>& states = props.states;
+    const QList<quint32>& desktopNow = props.desktop;
     const bool everywhere = desktopNow.isEmpty() || desktopNow.first() == kAll;
     const bool onTop = window->flags().testFlag(Qt::WindowStaysOnTopHint);
     const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");

@@ -6,6 +6,7 @@
 // user the window shows, only while that user is still the current one.
 #include "foundation/modVaultmere.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -226,6 +227,10 @@ private:
     // one. Otherwise the parent is told and the window shows the current user.
     bool saveUserPref(QLatin1StringView key, const QString& value, bool typing = false);
     bool saveUserPrefs(std::initializer_list<std::pair<QLatin1StringView, QString>> values);
+    // Shows the colour picker started from the stored colour under keys and stores what it gives
+    // back for the shown user; nullopt (the parent told) when the store did not give or take it.
+    std::optional<QColor> pickStoredColor(const std::array<QLatin1StringView, 3>& keys,
+                                          const std::array<const char*, 3>& defaults);
     // Tells the parent what became of a change of the shown user's values; answers whether it was
     // stored.
     bool userSaved(modVaultmere::UserWrite result, bool typing);

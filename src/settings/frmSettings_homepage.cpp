@@ -241,32 +241,33 @@ void frmSettings::chkStretch_Action()
 
 // ------------------------------------------------------------------ colours
 
+std::optional<QColor> frmSettings::pickStoredColor(const std::array<QLatin1StringView, 3>& keys,
+                                                   const std::array<const char*, 3>& defaults)
+{
+    const std::optional<QColor> c = pickColor(this, keys, defaults);
+    if (!c) {
+        sayNotSaved();
+        return std::nullopt;
+    }
+    // The three channels in one transaction: never half a colour.
+    if (!saveUserPrefs({{keys[0], QString::number(c->red())},
+                        {keys[1], QString::number(c->green())},
+                        {keys[2], QString::number(c->blue())}}))
+        return std::nullopt;
+    return c;
+}
+
 void frmSettings::cmdColor_Action()
 {
-    const std::array<QLatin1StringView, 3> keys = {prefKeys::r, prefKeys::g, prefKeys::b};
-    if (const auto c = pickColor(this, keys, {"0", "255", "0"})) {
-        // The three channels in one transaction: never half a colour.
-        if (saveUserPrefs({{keys[0], QString::number(c->red())},
-                           {keys[1], QString::number(c->green())},
-                           {keys[2], QString::number(c->blue())}}))
-            Rectangle1->setFillColor(*c);
-    } else {
-        sayNotSaved();
-    }
+    if (const auto c = pickStoredColor({prefKeys::r, prefKeys::g, prefKeys::b}, {"0", "255", "0"}))
+        Rectangle1->setFillColor(*c);
     rebuildHomePage();
 }
 
 void frmSettings::cmdTextColor_Action()
 {
-    const std::array<QLatin1StringView, 3> keys = {prefKeys::r2, prefKeys::g2, prefKeys::b2};
-    if (const auto c = pickColor(this, keys, {"0", "0", "0"})) {
-        if (saveUserPrefs({{keys[0], QString::number(c->red())},
-                           {keys[1], QString::number(c->green())},
-                           {keys[2], QString::number(c->blue())}}))
-            Rectangle2->setFillColor(*c);
-    } else {
-        sayNotSaved();
-    }
+    if (const auto c = pickStoredColor({prefKeys::r2, prefKeys::g2, prefKeys::b2}, {"0", "0", "0"}))
+        Rectangle2->setFillColor(*c);
     if (!bLoadingSettings)
         rebuildHomePage();
 }

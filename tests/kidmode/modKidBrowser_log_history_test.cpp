@@ -2,6 +2,7 @@
 #include "engine_Fixture.h"
 
 #include "kidmode/KidSession.h"
+#include "support/FileLockHolder.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -499,58 +500,6 @@ TEST_F(LogTest, CopiesWritingAtOnceAcrossTheBoundLoseNoLine)
     bKidsMode = false;
 }
 
-// Another program holding the log's lock (a backup tool, a script, a copy of the program stopped
-// while it held it): a child process that takes the lock and keeps it until released, or for 30
-// seconds at most.
-class LogLockHolder {
-public:
-    explicit LogLockHolder(const QString& path)
-    {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
-            return;
-        const QByteArray name = QFile::encodeName(path);
-        QThreadPool::globalInstance()->waitForDone();
-        fflush(nullptr);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-                ::_exit(1);
-            (void)!::write(ready[1], "x", 1);
-            ::alarm(30);
-            char c;
-            (void)!::read(release[0], &c, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        m_release = release[1];
-        char c;
-        m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~LogLockHolder() { release(); }
-    bool held() const { return m_held; }
-    void release()
-    {
-        if (m_release >= 0)
-            ::close(m_release);
-        m_release = -1;
-        if (m_pid > 0)
-            ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_release = -1;
-    bool m_held = false;
-};
-
 // A lock held by another program never holds the window: every line returns at once, and the
 // lines logged meanwhile follow, in order and with the count of refusals, once it lets go.
 TEST_F(LogTest, ALogHeldByAnotherProgramNeverHoldsTheWindow)
@@ -559,7 +508,7 @@ TEST_F(LogTest, ALogHeldByAnotherProgramNeverHoldsTheWindow)
     beginLoggedStay(clock);
     const QString reason = QStringLiteral("Not in Allowed List");
     writeLog(QStringLiteral("Started browsing"), true, QString(), false, true);
-    LogLockHolder holder(logFilePath());
+    FileLockHolder holder(logFilePath());
     ASSERT_TRUE(holder.held());
 
     QElapsedTimer took;
@@ -666,7 +615,7 @@ TEST_F(LogTest, DeletingAHeldLogSaysItIsInUse)
 {
     const QString log = writeDataFile(QStringLiteral("log.txt"), "a line\n");
     const QString older = writeDataFile(QStringLiteral("log.txt.1"), "an older line\n");
-    LogLockHolder holder(log);
+    FileLockHolder holder(log);
     ASSERT_TRUE(holder.held());
     QElapsedTimer took;
     took.start();

@@ -64,14 +64,6 @@ QList<QWidget*> reachableWindows()
 }
 
 // The page's answer to a script.
-QVariant runScript(HTMLViewer* v, const QString& script)
-{
-    auto out = std::make_shared<std::optional<QVariant>>();
-    v->page()->runJavaScript(script, [out](const QVariant& r) { *out = r; });
-    kidwinWaitFor([&] { return out->has_value(); });
-    return out->value_or(QVariant(QStringLiteral("<no answer>")));
-}
-
 // A left click in the middle of the page, as the child's mouse gives it.
 void clickPage(HTMLViewer* v)
 {
@@ -606,7 +598,7 @@ TEST_F(KidwinKidMode, FileFieldOpensNoDialogInKidModeNorInAPopup)
         kidwinSettle();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(reachableWindows(), windows);
-        EXPECT_EQ(runScript(v, QStringLiteral("document.getElementById('f').files.length")).toInt(), 0);
+        EXPECT_EQ(kidwinRunScript(v, QStringLiteral("document.getElementById('f').files.length")).toInt(), 0);
     };
 
     load(QStringLiteral("http://pops.test/file.html"));
@@ -625,13 +617,13 @@ TEST_F(KidwinKidMode, PageDialogsAreAnsweredWithoutABox)
     load(kKids);
     QStringList answered;
     QObject::connect(viewer(), &HTMLViewer::PageDialogAnswered, [&](const QString& t, bool) { answered << t; });
-    const QVariantList r = runScript(viewer(), QStringLiteral("[alert('a'), confirm('b'), prompt('c', 'd')]")).toList();
+    const QVariantList r = kidwinRunScript(viewer(), QStringLiteral("[alert('a'), confirm('b'), prompt('c', 'd')]")).toList();
     ASSERT_EQ(r.size(), 3);
     EXPECT_FALSE(r.at(1).toBool());
     EXPECT_NE(r.at(2).toString(), QStringLiteral("d"));
     EXPECT_EQ(answered, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     // A page that repeats its box forever holds nobody behind it.
-    runScript(viewer(), QStringLiteral("for (let i = 0; i < 200; ++i) alert(i); 1"));
+    kidwinRunScript(viewer(), QStringLiteral("for (let i = 0; i < 200; ++i) alert(i); 1"));
     EXPECT_EQ(answered.size(), 203);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(reachableWindows(), QList<QWidget*>{kid.data()});
@@ -816,7 +808,7 @@ TEST_F(KidwinKidMode, PageTricksLeaveNothingOpen)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // Closing, printing, going full screen, leaving by the page's own hand, the page's source.
-    runScript(viewer(), QStringLiteral("window.close(); window.print(); document.documentElement.requestFullscreen(); 1"));
+    kidwinRunScript(viewer(), QStringLiteral("window.close(); window.print(); document.documentElement.requestFullscreen(); 1"));
     const QString tries[] = {
         QStringLiteral("location.href = 'file:///etc/passwd'"),
         QStringLiteral("location.href = 'view-source:http://kids.test/tricks.html'"),

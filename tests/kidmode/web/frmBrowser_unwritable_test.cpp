@@ -19,14 +19,6 @@ namespace {
 
 const QString kKids = QStringLiteral("http://unwritable.test/index.html");
 
-QVariant runScript(HTMLViewer* v, const QString& script)
-{
-    auto out = std::make_shared<std::optional<QVariant>>();
-    v->page()->runJavaScript(script, [out](const QVariant& r) { *out = r; });
-    kidwinWaitFor([&] { return out->has_value(); });
-    return out->value_or(QVariant(QStringLiteral("<no answer>")));
-}
-
 void saveShot(QWidget* w, const char* name)
 {
     const QString folder = qEnvironmentVariable("WIMBLO_SHOTS");
@@ -66,7 +58,7 @@ protected:
 
     void block(const QString& name) { ASSERT_TRUE(QDir().mkpath(dataFolder() + QLatin1Char('/') + name)); }
 
-    QString bodyText() { return runScript(viewer(), QStringLiteral("document.body.innerText")).toString(); }
+    QString bodyText() { return kidwinRunScript(viewer(), QStringLiteral("document.body.innerText")).toString(); }
 
     std::unique_ptr<HTMLViewer> mainViewer;
 };
@@ -83,7 +75,7 @@ TEST_F(KidwinUnwritable, EnteringShowsTheHomePageWithTheSitesNames)
     EXPECT_TRUE(text.contains(QStringLiteral("Kids"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("Crayons"))) << qPrintable(text);
     // The site's own picture is found beside the page's file.
-    EXPECT_EQ(runScript(viewer(), QStringLiteral("String(Array.from(document.images).filter(i => i.id != 'bg' && i.naturalWidth > 0).length)")),
+    EXPECT_EQ(kidwinRunScript(viewer(), QStringLiteral("String(Array.from(document.images).filter(i => i.id != 'bg' && i.naturalWidth > 0).length)")),
               QStringLiteral("1"));
     EXPECT_TRUE(seams->messages.isEmpty());
     kidwinWaitPainted(viewer());
@@ -92,7 +84,7 @@ TEST_F(KidwinUnwritable, EnteringShowsTheHomePageWithTheSitesNames)
     // Its links lead to the sites, judged like any other load.
     viewer()->page()->runJavaScript(QStringLiteral("document.querySelector('a[href]').click()"));
     ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && completed.last() == kKids; }));
-    EXPECT_EQ(runScript(viewer(), QStringLiteral("document.getElementById('p').innerText")), QStringLiteral("kids page"));
+    EXPECT_EQ(kidwinRunScript(viewer(), QStringLiteral("document.getElementById('p').innerText")), QStringLiteral("kids page"));
 
     // Home shows it again.
     completed.clear();
@@ -128,7 +120,7 @@ TEST_F(KidwinUnwritable, TimeLimitShowsTimesUpPage)
     ASSERT_TRUE(kidwinWaitFor([&] { return modKidBrowser::bTimeout; }));
     ASSERT_TRUE(kidwinWaitFor([&] { return !completed.isEmpty() && modKidBrowser::isTimeoutPage(completed.last()); }))
         << qPrintable(completed.join(QLatin1Char(' ')));
-    EXPECT_EQ(runScript(viewer(), QStringLiteral("document.querySelector('h1').innerText")), QStringLiteral("Time's Up!"));
+    EXPECT_EQ(kidwinRunScript(viewer(), QStringLiteral("document.querySelector('h1').innerText")), QStringLiteral("Time's Up!"));
     EXPECT_TRUE(modKidBrowser::isTimeoutPage(viewer()->currentURL())) << qPrintable(viewer()->currentURL());
     // The time limit's ticks find it in place: it is not made again.
     const qsizetype shown = completed.size();

@@ -16,11 +16,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The names the Kid Mode and main window web tests wait by; see support/EngineWait.h.
 inline bool kidwinWaitFor(const std::function<bool()>& pred)
 {
     return engineWaitFor(pred);
+}
+
+// What a script run in the view's page gave back; "<no answer>" when nothing came.
+inline QVariant kidwinRunScript(QWebEngineView* view, const QString& script)
+{
+    auto out = std::make_shared<std::optional<QVariant>>();
+    view->page()->runJavaScript(script, [out](const QVariant& r) { *out = r; });
+    kidwinWaitFor([&] { return out->has_value(); });
+    return out->value_or(QVariant(QStringLiteral("<no answer>")));
 }
 
 // Only for checks that something does not happen.

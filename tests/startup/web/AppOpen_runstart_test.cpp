@@ -1,5 +1,6 @@
 // The real opening sequence deciding between the main window and Kid Mode, also while another
 // program (a real sqlite3 process) holds the preference store.
+#include "appopen_Fixture.h"
 #include "kidmode/kidwin_Fixture.h"
 #include "kidmode/web/kidwin_WebFixture.h"
 #include "support/StoreTrouble.h"
@@ -22,17 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void deleteProgramWindows()
-{
-    QList<QPointer<QWidget>> doomed;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->parentWidget())
-            doomed.append(w);
-    for (const auto& w : doomed)
-        delete w.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QWidget* waitingWindow()
 {

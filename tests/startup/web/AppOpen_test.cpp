@@ -1,4 +1,5 @@
 // The real opening sequence with a fresh data folder, through to the main window.
+#include "appopen_Fixture.h"
 #include "support/EngineWait.h"
 #include "support/SeamRecorder.h"
 #include "support/TempDataHome.h"
@@ -41,16 +42,6 @@ QList<QWidget*> visibleWindows()
         if (w->isVisible())
             out.append(w);
     return out;
-}
-
-void deleteProgramWindows()
-{
-    QList<QPointer<QWidget>> doomed;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->parentWidget())
-            doomed.append(w);
-    for (const auto& w : doomed)
-        delete w.data();
 }
 
 // Counts the times the main window becomes visible.
