@@ -38,6 +38,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -650,6 +651,23 @@ QString frmSettings::cleanUserName(const QString& name)
     return s.left(50);
 }
 
+namespace {
+
+// The names a stored "Users" text offers, in stored order; blank pieces are none, and a text
+// without any "|" holds no name.
+QStringList storedUserNames(const QString& users)
+{
+    QStringList names;
+    if (!users.contains(u'|'))
+        return names;
+    for (const QString& piece : users.split(u'|'))
+        if (!piece.trimmed().isEmpty())
+            names << piece;
+    return names;
+}
+
+} // namespace
+
 void frmSettings::refreshUsers()
 {
     bLoadingSettings = true;
@@ -660,24 +678,24 @@ void frmSettings::refreshUsers()
         read = snapshot.value(prefKeys::Users, QString());
         user = snapshot.user();
     }
-    // A list that could not be read is never stored over; the parent is told by the fill.
-    m_usersUnread = !read;
-    const QString users = read.value_or(QString());
-    const QString caption = defaultUserCaption();
-    const QStringList entries =
-        users.contains(u'|') ? (caption + u'|' + users).split(u'|') : QStringList{caption};
-    {
-        const QSignalBlocker block(cmbUser);
-        cmbUser->clear();
-        for (const QString& entry : entries)
-            if (!entry.trimmed().isEmpty())
-                cmbUser->addItem(entry);
-    }
+    // A list that could not be read shows only the built-in user; the parent is told by the fill.
+    showUserRows(read.value_or(QString()));
     showCurrentUser(user);
     // The user shown is the one stored: nothing to store, only the user's sites and settings.
     modKidBrowser::LoadPages();
     refreshSettings();
     bLoadingSettings = false;
+}
+
+void frmSettings::showUserRows(const QString& users)
+{
+    const QSignalBlocker block(cmbUser);
+    const QString shown = cmbUser->currentText();
+    cmbUser->clear();
+    cmbUser->addItem(defaultUserCaption());
+    for (const QString& name : storedUserNames(users))
+        cmbUser->addItem(name);
+    cmbUser->setEditText(shown);
 }
 
 void frmSettings::showCurrentUser(const std::optional<QString>& stored)
@@ -703,46 +721,56 @@ void frmSettings::addUser(const QString& name)
     bool refused = clean.isEmpty() || isDefaultUserName(clean) || spellsGlobalPreference(clean);
     for (int i = 0; !refused && i < cmbUser->count(); ++i)
         refused = cmbUser->itemText(i).compare(clean, Qt::CaseInsensitive) == 0;
-    if (refused) {
-        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_USERNAME")), platform::MsgButtons::Ok, this);
-    } else {
-        bLoadingSettings = true;
-        {
-            // Adding a row never switches the user.
-            const QSignalBlocker block(cmbUser);
-            const QString shown = cmbUser->currentText();
-            cmbUser->addItem(clean);
-            cmbUser->setEditText(shown);
-        }
-        bLoadingSettings = false;
-        if (!saveUsers()) {
-            // Not stored: the row goes again, the typed name stays for another try.
-            const QSignalBlocker block(cmbUser);
-            const QString shown = cmbUser->currentText();
-            cmbUser->removeItem(cmbUser->count() - 1);
-            cmbUser->setEditText(shown);
-            return;
-        }
-        txtAddUser->clear();
-        return;
+    if (!refused) {
+        const UsersSaved saved = saveUsers(UsersEdit::Add, clean);
+        if (saved == UsersSaved::Stored)
+            txtAddUser->clear();
+        // Not stored: the typed name stays for another try. Another copy may have added the
+        // name meanwhile: the store's list decides.
+        refused = saved == UsersSaved::InUse;
     }
-    saveUsers();
+    if (refused)
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_USERNAME")), platform::MsgButtons::Ok, this);
 }
 
-bool frmSettings::saveUsers()
+frmSettings::UsersSaved frmSettings::saveUsers(UsersEdit edit, const QString& name)
 {
-    if (m_usersUnread) {
-        sayNotSaved();
-        return false;
-    }
+    // One name changes in the list as stored, in one write transaction: what other copies
+    // added or deleted meanwhile stays as they left it.
     const QString caption = defaultUserCaption();
-    QString users;
-    for (int i = 0; i < cmbUser->count(); ++i) {
-        const QString row = cmbUser->itemText(i);
-        if (row.compare(caption, Qt::CaseInsensitive) != 0)
-            users += row + u'|';
+    bool inUse = false;
+    QString seen;
+    const QString stored =
+        modVaultmere::updatePrefsData(prefKeys::Users, QString(), [&](const QString& current) -> QString {
+            seen = current;
+            QStringList names = storedUserNames(current);
+            const auto same = [&name](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; };
+            if (edit == UsersEdit::Add) {
+                if (std::any_of(names.cbegin(), names.cend(), same)) {
+                    inUse = true;
+                    return QString();
+                }
+                names << name;
+            } else {
+                names.removeIf(same);
+            }
+            QString users = QStringLiteral("");
+            for (const QString& n : std::as_const(names))
+                if (n.compare(caption, Qt::CaseInsensitive) != 0)
+                    users += n + u'|';
+            return users;
+        });
+    if (inUse) {
+        showUserRows(seen);
+        return UsersSaved::InUse;
     }
-    return savePref(prefKeys::Users, users);
+    if (stored.isNull()) {
+        sayNotSaved();
+        return UsersSaved::NotStored;
+    }
+    showUserRows(stored);
+    showCurrentUser(m_shownUser);
+    return UsersSaved::Stored;
 }
 
 void frmSettings::cmdOK_Action()
@@ -776,20 +804,7 @@ void frmSettings::cmdOK1_Action()
         + cmbUser->itemText(row) + u'?';
     if (platform::messageBox(question, platform::MsgButtons::OkCancel, this) != platform::MsgResult::Ok)
         return;
-    const QString removed = cmbUser->itemText(row);
-    {
-        // Removing a row never switches the user.
-        const QSignalBlocker block(cmbUser);
-        cmbUser->removeItem(row);
-    }
-    const std::optional<QString> current = modVaultmere::readCurrentUser();
-    showCurrentUser(current);
-    if (!saveUsers()) {
-        // Not stored: the user is still in the list.
-        const QSignalBlocker block(cmbUser);
-        cmbUser->insertItem(row, removed);
-        showCurrentUser(current);
-    }
+    saveUsers(UsersEdit::Delete, cmbUser->itemText(row));
 }
 
 void frmSettings::cmbUser_Change()

@@ -161,8 +161,13 @@ public:
     // ---- routines
     void Event_Open();
     void valPass();
-    // Stores the list of users; false (and the parent told) when the store did not take it.
-    bool saveUsers();
+    // Adds or deletes one name in the stored list of users, which the box then shows; the
+    // parent is told when the store did not take it.
+    enum class UsersEdit { Add, Delete };
+    enum class UsersSaved { Stored, InUse, NotStored };
+    UsersSaved saveUsers(UsersEdit edit, const QString& name);
+    // The box's rows: the built-in user, then the names of a stored "Users" text.
+    void showUserRows(const QString& users);
     void refreshSettings();
     void refreshUsers();
     void addUser(const QString& name);
@@ -275,8 +280,6 @@ private:
     bool m_timeoutBaselineSet = false;
     // The background type last read from the store or stored.
     int m_storedBgtype = 3;
-    // The list of users could not be read: it is not stored over.
-    bool m_usersUnread = false;
     // A failed save of a typed entry was told already.
     bool m_typingNotSavedTold = false;
 

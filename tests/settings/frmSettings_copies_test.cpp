@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <functional>
@@ -150,4 +151,57 @@ TEST_F(SettingsCopies, AStoreKeptBusyCostsOpeningTheWindowAndOneSwitchABoundedWa
     // Free again: the next click waits for nothing and is stored.
     w->chkKiosk->click();
     EXPECT_EQ(pref(QStringLiteral("AnnachkKiosk")), QStringLiteral("False"));
+}
+
+// Two copies with the window open, each adding and deleting users: every add or delete changes
+// one name of the list as stored, so neither copy loses the other's users nor brings back one
+// the other deleted; a name the other copy took meanwhile is refused as in use.
+TEST_F(SettingsCopies, AddingAndDeletingUsersKeepWhatAnotherCopyChangedInTheList)
+{
+    const auto anotherCopyStores = [](const QString& users) {
+        ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath,
+                                    QStringLiteral("UPDATE prefs SET Value='%1' WHERE Name='Users'").arg(users)));
+    };
+    const auto add = [this](const QString& name) {
+        w->txtAddUser->setText(name);
+        w->cmdOK->click();
+    };
+    const auto remove = [this](const QString& name) {
+        w->cmbUser->setEditText(name);
+        w->cmdOK1->click();
+    };
+    open();
+    seams->nextAnswer = platform::MsgResult::Ok;
+
+    anotherCopyStores(QStringLiteral("Anna|Ben|Cara|"));
+    add(QStringLiteral("Dan"));
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Ben|Cara|Dan|"));
+    EXPECT_EQ(rows(), (QStringList{"Default", "Anna", "Ben", "Cara", "Dan"}));
+    EXPECT_TRUE(w->txtAddUser->text().isEmpty());
+
+    anotherCopyStores(QStringLiteral("Anna|Cara|Dan|"));
+    add(QStringLiteral("Eve"));
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Cara|Dan|Eve|"));
+
+    anotherCopyStores(QStringLiteral("Anna|Cara|Dan|Eve|Finn|"));
+    remove(QStringLiteral("Dan"));
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Cara|Eve|Finn|"));
+    EXPECT_EQ(rows(), (QStringList{"Default", "Anna", "Cara", "Eve", "Finn"}));
+    // The window still shows its user.
+    EXPECT_EQ(w->cmbUser->currentText(), QStringLiteral("Anna"));
+    EXPECT_EQ(pref(QStringLiteral("currUser")), QStringLiteral("Anna"));
+
+    // Deleted by the other copy meanwhile: deleting it here keeps the rest.
+    anotherCopyStores(QStringLiteral("Anna|Eve|Finn|Gus|"));
+    remove(QStringLiteral("Cara"));
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Eve|Finn|Gus|"));
+
+    // Taken by the other copy meanwhile: in use, and the box shows the stored list.
+    anotherCopyStores(QStringLiteral("Anna|Eve|Finn|Gus|Hal|"));
+    seams->messages.clear();
+    add(QStringLiteral("hal"));
+    EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_USERNAME"))});
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Eve|Finn|Gus|Hal|"));
+    EXPECT_EQ(rows(), (QStringList{"Default", "Anna", "Eve", "Finn", "Gus", "Hal"}));
+    EXPECT_EQ(w->txtAddUser->text(), QStringLiteral("hal"));
 }

@@ -189,12 +189,14 @@ TEST_F(SettingsStore, AWindowOpenedOnAHeldStoreShowsNoDefaultsAsStoredAndStoresN
     // A password set is not shown as absent.
     EXPECT_NE(w->imgPass->backdrop(), v_1_0907());
     held->release();
-    // The list of users was not read: a user added now is not stored as the whole list.
+    // The list of users was not read: a user added now joins the list as stored, which keeps
+    // Anna and shows her.
     seams->messages.clear();
     w->txtAddUser->setText(QStringLiteral("Ben"));
     w->cmdOK_Action();
-    EXPECT_EQ(seams->messages, QStringList{notSaved()});
-    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|"));
+    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Ben|"));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Default"), QStringLiteral("Anna"), QStringLiteral("Ben")}));
     closeWindow();
     EXPECT_EQ(pref(QStringLiteral("DefaultchkPassword")), QStringLiteral("True"));
     EXPECT_EQ(pref(QStringLiteral("DefaultchkKiosk")), QStringLiteral("False"));
