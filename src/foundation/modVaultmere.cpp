@@ -616,7 +616,7 @@ UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QS
     return saveUserPrefsData(user, {{key, value}});
 }
 
-UserWrite saveUserPrefsData(const QString& user, std::initializer_list<std::pair<QLatin1StringView, QString>> values)
+UserWrite saveUserPrefsData(const QString& user, const UserValues& values)
 {
     return inUserWriteTransaction(user, [&](QSqlDatabase& db) {
         for (const auto& [key, value] : values) {

@@ -4,10 +4,10 @@
 #include <QString>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace modVaultmere {
 // Path of the database file; set at start-up (setPrefsPath), before any read or write.
@@ -59,7 +59,8 @@ enum class UserWrite {
 // current is all there is to check.
 // Stores each value under user's key, all in one transaction.
 UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QString& value);
-UserWrite saveUserPrefsData(const QString& user, std::initializer_list<std::pair<QLatin1StringView, QString>> values);
+using UserValues = std::vector<std::pair<QLatin1StringView, QString>>;
+UserWrite saveUserPrefsData(const QString& user, const UserValues& values);
 
 // How long one call waits on a store another process holds without changing it, in
 // milliseconds. Other copies' ordinary writes, however many follow each other, change the store

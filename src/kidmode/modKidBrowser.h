@@ -3,6 +3,7 @@
 // the in-app history, the generated home and time-out pages and the background helpers.
 // Entering/leaving Kid Mode and kiosk mode live with the Kid Mode windows (KidSession.h).
 #include "kidmode/clsWebsite.h"
+#include "foundation/modVaultmere.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -149,6 +150,11 @@ QString writeTimeoutPage();
 bool makeDefaultPicture(const QString& target, int index, const QString& source = QString());
 // The same for user while user is the current one (nothing is stored otherwise).
 bool makeDefaultPicture(const QString& user, const QString& target, int index, const QString& source);
+// The same, storing the values alongside the picture's name in the one transaction: all of them
+// or none. When they are not stored, target holds again what it held before (or is removed when
+// it was not there).
+modVaultmere::UserWrite storeBackgroundPicture(const QString& user, const QString& target, int index,
+                                               const QString& source, modVaultmere::UserValues alongside);
 // The data-folder file the current user's own picture (background type 2) is read from:
 // "bkgImageName", default userBackgroundFileName; "" when that is no bare file name or there is
 // no data folder.

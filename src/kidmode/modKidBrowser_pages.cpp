@@ -304,23 +304,60 @@ bool makeDefaultPicture(const QString& target, int index, const QString& source)
     return user && makeDefaultPicture(*user, target, index, source);
 }
 
-bool makeDefaultPicture(const QString& user, const QString& target, int index, const QString& source)
+namespace {
+// Built-in picture index (1..12) when source is "", else the picture in the file source.
+QImage backgroundPicture(int index, const QString& source)
 {
-    QImage pic;
     if (!source.isEmpty()) {
         // Regular files only: reading a pipe or a device could wait forever.
-        if (QFileInfo(source).isFile())
-            pic = QImage(source);
-    } else if (index >= 1 && index <= 12) {
-        pic = StringToPicture(PackagedItems::bkgPicNumber(index),
-                              QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
+        return QFileInfo(source).isFile() ? QImage(source) : QImage();
     }
+    if (index >= 1 && index <= 12)
+        return StringToPicture(PackagedItems::bkgPicNumber(index),
+                               QStringLiteral("bkgPic%1.jpg").arg(index, 2, 10, QLatin1Char('0')));
+    return {};
+}
+} // namespace
+
+bool makeDefaultPicture(const QString& user, const QString& target, int index, const QString& source)
+{
+    const QImage pic = backgroundPicture(index, source);
     if (target.isEmpty() || pic.isNull())
         return false;
     // The name is stored only once the picture is really there.
     return saveJpeg(pic, target)
         && modVaultmere::saveUserPrefsData(user, prefKeys::bkgImageName, QFileInfo(target).fileName())
         == modVaultmere::UserWrite::Stored;
+}
+
+modVaultmere::UserWrite storeBackgroundPicture(const QString& user, const QString& target, int index,
+                                               const QString& source, modVaultmere::UserValues alongside)
+{
+    const QImage pic = backgroundPicture(index, source);
+    if (target.isEmpty() || pic.isNull())
+        return modVaultmere::UserWrite::NotStored;
+    // What the file holds now goes back when the store does not take the new picture's values.
+    constexpr qint64 maxKeptBytes = qint64(64) * 1024 * 1024;
+    std::optional<QByteArray> before;
+    bool keepNew = false;
+    if (QFileInfo(target).isFile()) {
+        QFile old(target);
+        if (old.size() <= maxKeptBytes && old.open(QIODevice::ReadOnly))
+            before = old.read(maxKeptBytes);
+        // One that cannot be held stays replaced, whatever the store says.
+        keepNew = !before;
+    }
+    if (!saveJpeg(pic, target))
+        return modVaultmere::UserWrite::NotStored;
+    alongside.emplace_back(prefKeys::bkgImageName, QFileInfo(target).fileName());
+    const modVaultmere::UserWrite result = modVaultmere::saveUserPrefsData(user, alongside);
+    if (result != modVaultmere::UserWrite::Stored && !keepNew) {
+        if (before)
+            platform::writeAtomic(target, *before);
+        else
+            QFile::remove(target);
+    }
+    return result;
 }
 
 QString chosenBackgroundPath()

@@ -872,7 +872,7 @@ bool frmSettings::saveUserPref(QLatin1StringView key, const QString& value, bool
                      typing);
 }
 
-bool frmSettings::saveUserPrefs(std::initializer_list<std::pair<QLatin1StringView, QString>> values)
+bool frmSettings::saveUserPrefs(const modVaultmere::UserValues& values)
 {
     return userSaved(m_shownUser ? modVaultmere::saveUserPrefsData(*m_shownUser, values)
                                  : modVaultmere::UserWrite::NotStored,

@@ -231,7 +231,7 @@ private:
     // The same for a key of the user the window shows: stored only while that user is the current
     // one. Otherwise the parent is told and the window shows the current user.
     bool saveUserPref(QLatin1StringView key, const QString& value, bool typing = false);
-    bool saveUserPrefs(std::initializer_list<std::pair<QLatin1StringView, QString>> values);
+    bool saveUserPrefs(const modVaultmere::UserValues& values);
     // Shows the colour picker started from the stored colour under keys and stores what it gives
     // back for the shown user; nullopt (the parent told) when the store did not give or take it.
     std::optional<QColor> pickStoredColor(const std::array<QLatin1StringView, 3>& keys,

@@ -177,21 +177,29 @@ bool frmSettings::imgBkg_MouseDown(int index, int, int)
         userSaved(modVaultmere::UserWrite::NotStored, false);
         return false;
     }
-    const std::optional<QString> user = m_shownUser;
-    // Runs rbBackground_Action for type 3 at once when the selection changes; the window may
-    // show another user after it, who did not pick this picture.
-    rbBackground(3)->setChecked(true);
-    if (m_shownUser != user || !rbBackground(3)->isChecked()
-        || !saveUserPref(prefKeys::preSetBKG, QString::number(index)))
-        return false;
+    const QString user = *m_shownUser;
+    const int storedType = m_storedBgtype;
+    // One click, one transaction: the type, the preset and the picture's name are stored together
+    // or not at all, and the picture file is replaced only with them.
+    showBackgroundType(3);
+    m_storedBgtype = storedType;
     loadBKG(index);
+    modVaultmere::UserValues values{{prefKeys::bgtype, QStringLiteral("3")},
+                                    {prefKeys::preSetBKG, QString::number(index)}};
     const QString folder = modUsefulFunctions::getProgramFolder();
-    if (!folder.isEmpty()) {
-        if (!modKidBrowser::makeDefaultPicture(
-                *user, folder + QLatin1Char('/') + modKidBrowser::userBackgroundFileName(*user), index + 1, QString()))
-            userChangeRefused();
+    const modVaultmere::UserWrite result = folder.isEmpty()
+        ? modVaultmere::saveUserPrefsData(user, values)
+        : modKidBrowser::storeBackgroundPicture(
+              user, folder + QLatin1Char('/') + modKidBrowser::userBackgroundFileName(user), index + 1, QString(),
+              std::move(values));
+    if (result == modVaultmere::UserWrite::Stored) {
+        m_storedBgtype = 3;
         rebuildHomePage();
+        return false;
     }
+    // What is stored is shown again.
+    showBackgroundType(storedType);
+    userSaved(result, false);
     return false;
 }
 

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <functional>
 #include <iostream>
@@ -204,4 +206,150 @@ TEST_F(SettingsCopies, AddingAndDeletingUsersKeepWhatAnotherCopyChangedInTheList
     EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Eve|Finn|Gus|Hal|"));
     EXPECT_EQ(rows(), (QStringList{"Default", "Anna", "Eve", "Finn", "Gus", "Hal"}));
     EXPECT_EQ(w->txtAddUser->text(), QStringLiteral("hal"));
+}
+
+namespace {
+
+// A value as stored, read by a connection of the test's own that waits as long as writers take.
+QString storedValue(const QString& name)
+{
+    const QString connection = QStringLiteral("testsOwnReader");
+    QString value = QStringLiteral("<none>");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(modVaultmere::prefsPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select Value from prefs where Name=?"));
+            q.addBindValue(name);
+            if (!q.exec())
+                value = QStringLiteral("<unread>");
+            else if (q.next())
+                value = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return value;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// A built-in picture clicked stores its background type, its preset and the picture's name in
+// one go, or none of them: the picture file is replaced only with them, and the parent is told
+// "not saved" only when nothing was stored.
+class PresetClick : public SettingsCopies {
+protected:
+    struct Stored {
+        QString bgtype, preset, name;
+        QByteArray file;
+        bool operator==(const Stored&) const = default;
+        friend void PrintTo(const Stored& s, std::ostream* os)
+        {
+            *os << "bgtype " << s.bgtype.toStdString() << ", preset " << s.preset.toStdString() << ", name "
+                << s.name.toStdString() << ", file of " << s.file.size() << " bytes";
+        }
+    };
+    Stored stored() const
+    {
+        return {storedValue(QStringLiteral("Annabgtype")), storedValue(QStringLiteral("AnnapreSetBKG")),
+                storedValue(QStringLiteral("AnnabkgImageName")), fileBytes(presetFile())};
+    }
+    QString presetFile() const { return dataFolder() + QStringLiteral("/Annabackground.jpg"); }
+    // Anna's own picture is her background, and an older built-in one is still in her file.
+    void ownPictureBefore(bool presetFileThere)
+    {
+        setPref(QStringLiteral("Annabgtype"), QStringLiteral("2"));
+        setPref(QStringLiteral("AnnapreSetBKG"), QStringLiteral("4"));
+        setPref(QStringLiteral("AnnabkgImageName"), QStringLiteral("Anna_own.jpg"));
+        QImage own(40, 30, QImage::Format_RGB32);
+        own.fill(Qt::magenta);
+        ASSERT_TRUE(own.save(dataFolder() + QStringLiteral("/Anna_own.jpg"), "JPG"));
+        QFile::remove(presetFile());
+        if (presetFileThere) {
+            QFile older(presetFile());
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("an older built-in picture");
+        }
+    }
+    void click(int index)
+    {
+        seams->messages.clear();
+        asOneEvent([this, index] { w->imgBkg_MouseDown(index, 0, 0); });
+    }
+    static QString notSaved() { return modLanguages::getCaption(QStringLiteral("MSG_NOTSAVED")); }
+};
+
+TEST_F(PresetClick, ThePictureNameTheStoreRefusesLeavesTypePresetAndFileAsTheyWere)
+{
+    for (const bool presetFileThere : {true, false}) {
+        SCOPED_TRACE(presetFileThere ? "a picture file there before" : "no picture file before");
+        ownPictureBefore(presetFileThere);
+        // Another program's trigger refuses Anna's picture name, whatever else is written.
+        for (const char* event : {"INSERT", "UPDATE"})
+            ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath,
+                                        QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON prefs WHEN "
+                                                       "NEW.Name='AnnabkgImageName' BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                            .arg(QLatin1String(event))));
+        open();
+        ASSERT_TRUE(w->rbBackground(2)->isChecked());
+        const Stored before = stored();
+
+        click(6);
+        EXPECT_EQ(seams->messages, QStringList{notSaved()});
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(w->rbBackground(2)->isChecked());
+
+        // The store takes it again: the whole click is stored.
+        ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath,
+                                    QStringLiteral("DROP TRIGGER refuseINSERT; DROP TRIGGER refuseUPDATE;")));
+        click(6);
+        EXPECT_TRUE(seams->messages.isEmpty());
+        const Stored after = stored();
+        EXPECT_EQ(after.bgtype, QStringLiteral("3"));
+        EXPECT_EQ(after.preset, QStringLiteral("6"));
+        EXPECT_EQ(after.name, QStringLiteral("Annabackground.jpg"));
+        EXPECT_NE(after.file, before.file);
+        EXPECT_TRUE(w->rbBackground(3)->isChecked());
+        closeWindow();
+    }
+}
+
+// Another program writing one transaction after another, 2 ms apart, each as long as a click may
+// wait for one: every click ends with all of it stored and not told, or none of it stored and told.
+TEST_F(PresetClick, ClicksOnAStoreKeptBusyByAnotherWriterAreStoredWholeOrNotAtAll)
+{
+    ownPictureBefore(true);
+    open();
+    Stored last = stored();
+    int storedClicks = 0;
+    {
+        BusyWriter busy(modVaultmere::prefsPath, 800, 2);
+        ASSERT_TRUE(busy.started());
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            const int index = i % 2 == 0 ? 6 : 9;
+            click(index);
+            const Stored now = stored();
+            if (seams->messages.isEmpty()) {
+                ++storedClicks;
+                EXPECT_EQ(now.bgtype, QStringLiteral("3"));
+                EXPECT_EQ(now.preset, QString::number(index));
+                EXPECT_EQ(now.name, QStringLiteral("Annabackground.jpg"));
+                EXPECT_NE(now.file, QByteArray("<missing>"));
+            } else {
+                EXPECT_EQ(seams->messages, QStringList{notSaved()});
+                EXPECT_EQ(now, last) << "told \"not saved\" while part of the click was stored";
+            }
+            last = now;
+        }
+    }
+    std::cout << storedClicks << " of 12 clicks stored against a busy writer\n";
+    EXPECT_GT(storedClicks, 0);
 }

@@ -203,13 +203,14 @@ TEST_F(HomepageBackground, ClickedTileBecomesTheUsersBackground)
     EXPECT_FALSE(near(centre(builtIn(7)), centre(builtIn(1))));
     EXPECT_TRUE(near(centre(w->Canvas1->backdrop()), centre(builtIn(7))));
     expectState(kTypeStates[3]);
-    EXPECT_EQ(rebuilds, before + 2);
+    // The type is stored with the picture: one rebuild.
+    EXPECT_EQ(rebuilds, before + 1);
 
     // Already on the built-in type: one rebuild with the new picture.
     QTest::mouseClick(w->imgBkg(11), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(pref("DefaultpreSetBKG"), "11");
     EXPECT_TRUE(near(centre(QImage(file)), centre(builtIn(12))));
-    EXPECT_EQ(rebuilds, before + 3);
+    EXPECT_EQ(rebuilds, before + 2);
 
     // "Choose an image" then shows the same picture: the user's background file.
     w->rbBackground(2)->click();

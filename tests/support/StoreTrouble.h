@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/mount.h>
@@ -143,6 +144,46 @@ private:
 
     QString m_stop;
     ShellHold m_hold;
+};
+
+// Another program writing the store one transaction after another: each holds the write lock for
+// holdMs while it keeps changing the file (touched every 5 ms), with gapMs between them, until the
+// object ends (or, at the latest, after a minute).
+class BusyWriter {
+public:
+    BusyWriter(const QString& path, int holdMs, int gapMs)
+        : m_stop(path + QStringLiteral(".stop-writing"))
+    {
+        QFile::remove(m_stop);
+        const QString touches = QString::number(std::max(1, holdMs / 5));
+        const QString gap = QString::number(double(gapMs) / 1000.0, 'f', 3);
+        const QString script =
+            QStringLiteral("end=$(($(date +%s) + 60)); while [ ! -e '%1' ] && [ $(date +%s) -lt $end ]; do "
+                           "sqlite3 '%2' '.timeout 5000' 'BEGIN IMMEDIATE;' "
+                           "\"INSERT INTO prefs (Name, Value) VALUES ('busyWriter', 'x');\" "
+                           "'.shell i=0; while [ $i -lt %3 ]; do touch \"%2\"; sleep 0.005; i=$((i+1)); done' 'ROLLBACK;'; "
+                           "sleep %4; done")
+                .arg(m_stop, path, touches, gap);
+        m_loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        m_started = m_loop.waitForStarted(5000);
+    }
+    ~BusyWriter()
+    {
+        QFile stop(m_stop);
+        stop.open(QIODevice::WriteOnly);
+        stop.close();
+        m_loop.waitForFinished(10000);
+        QFile::remove(m_stop);
+    }
+    BusyWriter(const BusyWriter&) = delete;
+    BusyWriter& operator=(const BusyWriter&) = delete;
+
+    bool started() const { return m_started; }
+
+private:
+    QString m_stop;
+    QProcess m_loop;
+    bool m_started = false;
 };
 
 // Another copy of the program running one statement on the store: a process of the sqlite3 shell.
