@@ -100,6 +100,10 @@ LogDeletion deleteLog();
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
 // Are lines waiting for a log that could not be written?
 bool logLinesWaiting();
+// Are lines of a stay in Kid Mode among them, and the parent not yet told? stayLogLinesTold says
+// that the parent has been told.
+bool stayLogLinesWaiting();
+void stayLogLinesTold();
 // A stay in Kid Mode begins: its refusals get a log budget of their own, whatever the stay before
 // spent.
 void logStayBegins();

@@ -423,6 +423,7 @@ struct Waiting {
     std::vector<Lines> lines;
     qsizetype bytes = 0;
     qint64 lost = 0;
+    bool ofStay = false; // lines of a stay among them, of which the parent has not been told
 };
 
 Waiting& waiting()
@@ -464,6 +465,7 @@ void waitingWritten(const std::vector<Lines>& pieces, size_t n)
     w.lines.clear();
     w.bytes = 0;
     w.lost = 0;
+    w.ofStay = false;
 }
 
 // The retry of waiting lines. A try never waits for the lock; tries come further apart while
@@ -562,6 +564,7 @@ void retryLater()
 void keepWaiting(const std::vector<Lines>& pieces)
 {
     Waiting& w = waiting();
+    w.ofStay = w.ofStay || bKidsMode;
     for (const Lines& p : pieces) {
         if (w.lost == 0 && w.bytes + p.bytes.size() <= maxWaitingBytes) {
             w.lines.push_back({p.bytes, p.refusal, false});
@@ -710,6 +713,16 @@ bool logLinesWaiting()
 {
     const Waiting& w = waiting();
     return w.folder == modUsefulFunctions::getProgramFolder() && !nothingWaits(w);
+}
+
+bool stayLogLinesWaiting()
+{
+    return logLinesWaiting() && waiting().ofStay;
+}
+
+void stayLogLinesTold()
+{
+    waiting().ofStay = false;
 }
 
 } // namespace modKidBrowser
