@@ -95,11 +95,16 @@ QString logFilePath();
 enum class LogDeletion { Deleted, InUse, Failed };
 LogDeletion deleteLog();
 // Appends one line to "log.txt" when the log switches allow it. It never waits long for the lock
-// another program holds: a line that cannot be written now waits (a refusal is counted) and goes
-// before the next line that can be written.
+// another program holds: a line that cannot be written now waits, and goes before the next line
+// that can be written or, on the thread of the windows, soon after the log takes lines again, at
+// the latest when the program quits.
 void writeLog(const QString& text, bool allowed, const QString& reason, bool adult, bool status);
 // Are lines waiting for a log that could not be written?
 bool logLinesWaiting();
+// Are lines of a stay in Kid Mode among them, and the parent not yet told? stayLogLinesTold says
+// that the parent has been told.
+bool stayLogLinesWaiting();
+void stayLogLinesTold();
 // A stay in Kid Mode begins: its refusals get a log budget of their own, whatever the stay before
 // spent.
 void logStayBegins();

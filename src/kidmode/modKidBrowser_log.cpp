@@ -9,13 +9,18 @@
 #include "localization/modLanguages.h"
 #include "platform/WriteAtomic.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -219,40 +224,61 @@ int lockedLog(int dirFd, qint64 deadline)
     return -1;
 }
 
-enum class Appended { All, RefusalLeftOut, Nothing };
+// Whole lines that go into the log together: a refusal, or lines of any other kind.
+struct Lines {
+    QByteArray bytes;
+    bool refusal = false;
+    bool leftOut = false; // a refusal that did not fit, set by appendLines
+};
 
-// Appends bytes (whole lines) to the log in the folder, first moving a log that they would take
-// past its bound to the one older copy. The last refusalBytes of them, a refusal, never make the
-// log move nor take the room kept for other lines: when they do not fit they are left out. A write
-// that falls short (a full disk) is cut back, so that the log holds whole lines only: then nothing
-// was appended.
-Appended appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes, qint64 deadline)
+// Appends the pieces to the log in the folder, first moving a log that they would take past its
+// bound to the one older copy. Refusals never make the log move nor take the room kept for other
+// lines: those that do not fit are left out (and marked so). A write that falls short (a full
+// disk) is cut back, so that the log holds whole lines only: then nothing was appended (false).
+bool appendLines(int dirFd, std::vector<Lines>& pieces, qint64 deadline)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int fd = lockedLog(dirFd, deadline);
         if (fd < 0)
-            return Appended::Nothing;
+            return false;
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
-            return Appended::Nothing;
+            return false;
         }
-        if (refusalBytes > 0 && st.st_size + bytes.size() > maxLogBytes - keptForOtherLines) {
-            bytes.chop(refusalBytes);
-            refusalBytes = -1;
-            if (bytes.isEmpty()) {
+        // Each refusal has to end before the kept room, with everything written before it.
+        qint64 end = st.st_size;
+        qint64 othersEnd = st.st_size;
+        for (Lines& p : pieces) {
+            p.leftOut = p.refusal && end + p.bytes.size() > maxLogBytes - keptForOtherLines;
+            if (!p.leftOut)
+                end += p.bytes.size();
+            if (!p.refusal)
+                othersEnd += p.bytes.size();
+        }
+        if (st.st_size > 0 && end > maxLogBytes) {
+            if (othersEnd <= maxLogBytes) {
+                // Only the refusals would move it.
+                for (Lines& p : pieces)
+                    p.leftOut = p.leftOut || p.refusal;
+            } else {
+                // Under the lock log.txt is still the file just measured: no other copy's new log
+                // is ever moved. The rename replaces whatever has the older copy's name, a link
+                // included, by name.
+                if (::renameat(dirFd, logName, dirFd, olderLogName) != 0)
+                    ::unlinkat(dirFd, logName, 0); // never without bound
                 ::close(fd);
-                return Appended::RefusalLeftOut;
+                continue;
             }
         }
-        if (st.st_size > 0 && st.st_size + bytes.size() > maxLogBytes) {
-            // Under the lock log.txt is still the file just measured: no other copy's new log is
-            // ever moved. The rename replaces whatever has the older copy's name, a link
-            // included, by name.
-            if (::renameat(dirFd, logName, dirFd, olderLogName) != 0)
-                ::unlinkat(dirFd, logName, 0); // never without bound
+        QByteArray bytes;
+        for (const Lines& p : pieces) {
+            if (!p.leftOut)
+                bytes += p.bytes;
+        }
+        if (bytes.isEmpty()) {
             ::close(fd);
-            continue;
+            return true;
         }
         // A file made before, or by another program, is closed to others at its next line.
         if ((st.st_mode & 077) != 0)
@@ -264,11 +290,9 @@ Appended appendLines(int dirFd, QByteArray bytes, qsizetype refusalBytes, qint64
             }
         }
         ::close(fd);
-        if (!whole)
-            return Appended::Nothing;
-        return refusalBytes >= 0 ? Appended::All : Appended::RefusalLeftOut;
+        return whole;
     }
-    return Appended::Nothing;
+    return false;
 }
 
 // The refusals of one period (a stay in Kid Mode, or the time between stays) share a budget in
@@ -388,20 +412,29 @@ void countInstead(qsizetype refusalBytes)
 }
 
 // Lines that could not be written yet (the log held by another program, a full or read-only
-// folder), oldest first: they go before the next line that can be written. Past the bound, lines
-// are counted, and the count goes after them.
+// folder), oldest first, refusals among them: they go before the next line that can be written,
+// and a retry on the window's thread writes them soon after the log takes lines again. Past the
+// bound, a refusal is counted like one past its limits; other lines are counted, and that count
+// goes after them.
 constexpr qsizetype maxWaitingBytes = 256 * 1024;
 
 struct Waiting {
     QString folder; // the log they are for
-    QByteArray lines;
+    std::vector<Lines> lines;
+    qsizetype bytes = 0;
     qint64 lost = 0;
+    bool ofStay = false; // lines of a stay among them, of which the parent has not been told
 };
 
 Waiting& waiting()
 {
     static Waiting w;
     return w;
+}
+
+bool nothingWaits(const Waiting& w)
+{
+    return w.lines.empty() && w.lost == 0;
 }
 
 QByteArray lostLine(qint64 n)
@@ -412,19 +445,135 @@ QByteArray lostLine(qint64 n)
 }
 
 // What is waiting, as it is to be written.
-QByteArray waitingBytes()
+std::vector<Lines> waitingLines()
 {
     const Waiting& w = waiting();
-    return w.lost > 0 ? w.lines + lostLine(w.lost) : w.lines;
+    std::vector<Lines> out = w.lines;
+    if (w.lost > 0)
+        out.push_back({lostLine(w.lost), false, false});
+    return out;
 }
 
-void keepWaiting(const QByteArray& lines)
+// The first n pieces, what waited, were written: the refusals among them left out are counted.
+void waitingWritten(const std::vector<Lines>& pieces, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (pieces[i].leftOut)
+            ++refusalLimit().counted;
+    }
+    Waiting& w = waiting();
+    w.lines.clear();
+    w.bytes = 0;
+    w.lost = 0;
+    w.ofStay = false;
+}
+
+// The retry of waiting lines. A try never waits for the lock; tries come further apart while
+// the log stays unwritable, from a quarter of a second to two seconds.
+constexpr int firstRetryMs = 250;
+constexpr int lastRetryMs = 2000;
+// When the program quits, lines that wait get this long at most.
+constexpr qint64 quitWaitMs = 1000;
+
+struct Retry {
+    QPointer<QTimer> timer;
+    int intervalMs = firstRetryMs;
+};
+
+Retry& retry()
+{
+    static Retry r;
+    return r;
+}
+
+// Writes what waits for the data folder's log, trying for the lock until deadline. True when
+// nothing waits any more.
+bool writeWaiting(qint64 deadline)
 {
     Waiting& w = waiting();
-    if (w.lost == 0 && w.lines.size() + lines.size() <= maxWaitingBytes)
-        w.lines += lines;
-    else
-        w.lost += lines.count('\n');
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    if (w.folder != folder) {
+        // Lines of a data folder no longer in use have no log to go to.
+        w = Waiting{};
+        w.folder = folder;
+    }
+    if (nothingWaits(w))
+        return true;
+    if (folder.isEmpty())
+        return false;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    std::vector<Lines> pieces = waitingLines();
+    const bool written = appendLines(dirFd, pieces, deadline);
+    ::close(dirFd);
+    if (written)
+        waitingWritten(pieces, pieces.size());
+    return written;
+}
+
+void retryWaiting()
+{
+    Retry& r = retry();
+    if (writeWaiting(realMs()) || !r.timer)
+        return;
+    r.intervalMs = std::min(r.intervalMs * 2, lastRetryMs);
+    r.timer->start(r.intervalMs);
+}
+
+// The last try, when the program quits: what waits is written with the count of the refusals
+// held back, so that none of them goes without a trace.
+void writeWaitingAtQuit()
+{
+    if (nothingWaits(waiting()))
+        return;
+    const qint64 deadline = realMs() + quitWaitMs;
+    if (!writeWaiting(deadline) || refusalLimit().counted == 0)
+        return;
+    const QString folder = modUsefulFunctions::getProgramFolder();
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    std::vector<Lines> count{{countedLine(refusalLimit().counted), false, false}};
+    if (appendLines(dirFd, count, deadline))
+        refusalLimit().counted = 0;
+    ::close(dirFd);
+}
+
+// Lines wait: a retry is due, and a last try when the program quits. Only on the thread of the
+// windows, whose event loop runs the retries.
+void retryLater()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    Retry& r = retry();
+    if (!r.timer) {
+        r.timer = new QTimer(app);
+        r.timer->setSingleShot(true);
+        QObject::connect(r.timer, &QTimer::timeout, r.timer, retryWaiting);
+        QObject::connect(app, &QCoreApplication::aboutToQuit, r.timer, writeWaitingAtQuit);
+    }
+    if (!r.timer->isActive()) {
+        r.intervalMs = firstRetryMs;
+        r.timer->start(r.intervalMs);
+    }
+}
+
+// The pieces wait, as far as the bound lets them.
+void keepWaiting(const std::vector<Lines>& pieces)
+{
+    Waiting& w = waiting();
+    w.ofStay = w.ofStay || bKidsMode;
+    for (const Lines& p : pieces) {
+        if (w.lost == 0 && w.bytes + p.bytes.size() <= maxWaitingBytes) {
+            w.lines.push_back({p.bytes, p.refusal, false});
+            w.bytes += p.bytes.size();
+        } else {
+            w.lost += p.bytes.count('\n');
+        }
+    }
+    retryLater();
 }
 
 } // namespace
@@ -489,10 +638,12 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
         write = !prefIs(prefKeys::chkLogBad, "False");
     const QString folder = modUsefulFunctions::getProgramFolder();
     Waiting& w = waiting();
-    if (w.folder != folder)
-        w = Waiting{folder, {}, 0};
+    if (w.folder != folder) {
+        w = Waiting{};
+        w.folder = folder;
+    }
     // Nothing to write, no count of refusals held back and no line waiting: the file is not touched.
-    if (!write && refusalLimit().counted == 0 && w.lines.isEmpty() && w.lost == 0)
+    if (!write && refusalLimit().counted == 0 && nothingWaits(w))
         return;
 
     QByteArray line;
@@ -524,40 +675,54 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
     }
     qsizetype refusalBytes = 0;
     CountTaken taken;
-    const QByteArray bytes = toAppend(line, refusalKey, status, st.st_size, refusalBytes, taken);
-    const QByteArray before = waitingBytes();
-    if (bytes.isEmpty() && before.isEmpty()) {
+    // A refusal is planned for the log as it will be once what waits has gone before it.
+    const QByteArray bytes = toAppend(line, refusalKey, status, st.st_size + w.bytes, refusalBytes, taken);
+    std::vector<Lines> pieces = waitingLines();
+    const size_t waited = pieces.size();
+    if (bytes.size() > refusalBytes)
+        pieces.push_back({bytes.left(bytes.size() - refusalBytes), false, false});
+    if (refusalBytes > 0)
+        pieces.push_back({bytes.right(refusalBytes), true, false});
+    if (pieces.empty()) {
         if (dirFd >= 0)
             ::close(dirFd);
         return;
     }
-    const Appended appended = dirFd < 0 ? Appended::Nothing
-                                        : appendLines(dirFd, before + bytes, refusalBytes, lockDeadline(lockWaitMs));
+    const bool written = dirFd >= 0 && appendLines(dirFd, pieces, lockDeadline(lockWaitMs));
     if (dirFd >= 0)
         ::close(dirFd);
-    if (appended != Appended::Nothing) {
-        w.lines.clear();
-        w.lost = 0;
-        if (appended == Appended::RefusalLeftOut && refusalBytes > 0)
+    if (written) {
+        waitingWritten(pieces, waited);
+        if (refusalBytes > 0 && pieces.back().leftOut)
             countInstead(refusalBytes);
         return;
     }
-    // Nothing written: a refusal is counted, with the count that went before it; any other line
-    // (and a count before it) waits for the next line that can be written.
-    if (refusalBytes > 0) {
+    // Nothing written: the new lines wait after the others. A refusal past the bound is counted,
+    // with the count that went before it.
+    if (refusalBytes > 0 && (w.lost > 0 || w.bytes + bytes.size() > maxWaitingBytes)) {
         RefusalLimit& limit = refusalLimit();
         limit.counted += taken.refusals;
         limit.spent -= taken.bytes;
         countInstead(refusalBytes);
         return;
     }
-    keepWaiting(bytes);
+    keepWaiting({pieces.begin() + qsizetype(waited), pieces.end()});
 }
 
 bool logLinesWaiting()
 {
     const Waiting& w = waiting();
-    return w.folder == modUsefulFunctions::getProgramFolder() && (!w.lines.isEmpty() || w.lost > 0);
+    return w.folder == modUsefulFunctions::getProgramFolder() && !nothingWaits(w);
+}
+
+bool stayLogLinesWaiting()
+{
+    return logLinesWaiting() && waiting().ofStay;
+}
+
+void stayLogLinesTold()
+{
+    waiting().ofStay = false;
 }
 
 } // namespace modKidBrowser

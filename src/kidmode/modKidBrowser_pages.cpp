@@ -555,11 +555,11 @@ void showPage(platform::HTMLViewer* viewer, const Page& page, bool saved)
 }
 
 // Back on the parent's side after a stay: the parent hears of the pages the stay could not save
-// (and of the log, when lines still wait for it), once, when no stay runs. No box ever opens
-// during a stay.
+// and of the log, when the stay's lines still wait for it, once, when no stay runs. No box ever
+// opens during a stay.
 void tellParentAfterStay(platform::HTMLViewer* viewer)
 {
-    if (bKidsMode || viewer->isKidMode() || unwrittenPages().isEmpty())
+    if (bKidsMode || viewer->isKidMode() || (unwrittenPages().isEmpty() && !stayLogLinesWaiting()))
         return;
     static bool queued = false;
     if (queued)
@@ -573,8 +573,9 @@ void tellParentAfterStay(platform::HTMLViewer* viewer)
             return;
         QStringList paths = unwrittenPages();
         unwrittenPages().clear();
-        if (logLinesWaiting() && !paths.contains(logFilePath()))
+        if (stayLogLinesWaiting() && !paths.contains(logFilePath()))
             paths << logFilePath();
+        stayLogLinesTold();
         if (paths.isEmpty())
             return;
         for (QString& path : paths)

@@ -2,15 +2,18 @@
 #include "engine_Fixture.h"
 
 #include "kidmode/KidSession.h"
+#include "support/EngineWait.h"
 #include "support/FileLockHolder.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 #include <map>
+#include <thread>
 
 #include <csignal>
 
@@ -538,17 +541,145 @@ TEST_F(LogTest, ALogHeldByAnotherProgramNeverHoldsTheWindow)
     got.clear();
     for (const QString& line : lines())
         got << line.section(QLatin1Char('\t'), 1);
-    EXPECT_EQ(got, (QStringList{QStringLiteral("Status\tStarted browsing"),
-                                QStringLiteral("Allowed\thttp://listed.example.com/a.html"),
-                                counted + QStringLiteral("15"), QStringLiteral("Status\tTime limit reached"),
-                                QStringLiteral("Allowed\thttp://listed.example.com/b.html"),
-                                QStringLiteral("Allowed\thttp://listed.example.com/c.html")}));
+    // The refusals waited with the other lines, ten in their second; the rest were counted.
+    QStringList want{QStringLiteral("Status\tStarted browsing"), QStringLiteral("Allowed\thttp://listed.example.com/a.html")};
+    for (int i = 0; i < 10; ++i)
+        want << QStringLiteral("Blocked - ") + reason + QStringLiteral("\thttp://held.example.net/%1").arg(i);
+    want << counted + QStringLiteral("5") << QStringLiteral("Status\tTime limit reached")
+         << QStringLiteral("Allowed\thttp://listed.example.com/b.html")
+         << QStringLiteral("Allowed\thttp://listed.example.com/c.html");
+    EXPECT_EQ(got, want);
     bKidsMode = false;
 }
 
+// Lines that wait for a held log, refusals among them, go out in order soon after it is let go,
+// with no further line to carry them; a refusal that waited is no count line of its own.
+TEST_F(LogTest, LinesThatWaitedGoOutOnceTheLogIsLetGo)
+{
+    qint64 clock = 11'000'000;
+    beginLoggedStay(clock);
+    const QString reason = QStringLiteral("Not in Allowed List");
+    auto refuse = [&](const QString& url) { writeLog(url, false, reason, false, false); };
+    auto allow = [](const QString& url) { writeLog(url, true, QString(), false, false); };
+    auto blockedLine = [&](const QString& url) { return QStringLiteral("Blocked - ") + reason + QLatin1Char('\t') + url; };
+    const QString counted = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))
+        + QStringLiteral(": ");
+    writeLog(QStringLiteral("Started browsing"), true, QString(), false, true);
+    FileLockHolder holder(logFilePath());
+    ASSERT_TRUE(holder.held());
+
+    QStringList want{QStringLiteral("Status\tStarted browsing")};
+    for (int i = 0; i < 3; ++i) {
+        const QString page = QStringLiteral("http://listed.example.com/%1.html").arg(i);
+        const QString frame = QStringLiteral("http://held.example.net/%1").arg(i);
+        allow(page);
+        refuse(frame);
+        want << QStringLiteral("Allowed\t") + page << blockedLine(frame);
+    }
+    // Past ten refusals in a second they are counted, held log or not.
+    for (int i = 3; i < 12; ++i)
+        refuse(QStringLiteral("http://held.example.net/%1").arg(i));
+    for (int i = 3; i < 10; ++i)
+        want << blockedLine(QStringLiteral("http://held.example.net/%1").arg(i));
+    writeLog(QStringLiteral("Kid Mode window closed"), true, QString(), false, true);
+    want << counted + QStringLiteral("2") << QStringLiteral("Status\tKid Mode window closed");
+    bKidsMode = false;
+    EXPECT_TRUE(logLinesWaiting());
+
+    holder.release();
+    EXPECT_TRUE(engineWaitFor([&] { return lines().size() >= want.size(); }));
+    QStringList got;
+    for (const QString& line : lines())
+        got << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(logLinesWaiting());
+}
+
+// Refusals that waited are checked again when they are written: where the log has grown meanwhile
+// (another copy wrote), they take none of the room kept for other lines and never make the log
+// move to the older copy; they are counted, and the lines around them are written.
+TEST_F(LogTest, RefusalsThatWaitedNeverTakeTheRoomKeptForOtherLines)
+{
+    constexpr qint64 bound = qint64(10) * 1024 * 1024;
+    const QString log = dataFolder() + QStringLiteral("/log.txt");
+    const QString older = log + QStringLiteral(".1");
+    writeDataFile(QStringLiteral("log.txt"), QByteArray(bound - 256 * 1024 - 4096, 'o') + '\n');
+    qint64 clock = 12'000'000;
+    beginLoggedStay(clock);
+    const QString reason = QStringLiteral("Not in Allowed List");
+    FileLockHolder holder(log);
+    ASSERT_TRUE(holder.held());
+    for (int i = 0; i < 5; ++i)
+        writeLog(QStringLiteral("http://held.example.net/%1").arg(i), false, reason, false, false);
+    writeLog(QStringLiteral("http://listed.example.com/a.html"), true, QString(), false, false);
+    // Another copy fills the log to just below its bound while the lock is kept.
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(256 * 1024 + 4096 - 1000, 'n') + '\n');
+    }
+    const qint64 grown = QFileInfo(log).size();
+    holder.release();
+    ASSERT_TRUE(engineWaitFor([&] { return QFileInfo(log).size() > grown || QFileInfo::exists(older); }));
+    EXPECT_FALSE(QFileInfo::exists(older));
+    EXPECT_LE(QFileInfo(log).size(), bound);
+    writeLog(QStringLiteral("Kid Mode window closed"), true, QString(), false, true);
+    bKidsMode = false;
+    const QString counted = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))
+        + QStringLiteral(": ");
+    QStringList got;
+    for (const QString& line : lines().mid(2))
+        got << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(got, (QStringList{QStringLiteral("Allowed\thttp://listed.example.com/a.html"), counted + QStringLiteral("5"),
+                                QStringLiteral("Status\tKid Mode window closed")}));
+    EXPECT_FALSE(QFileInfo::exists(older));
+}
+
+// When the program quits, lines still waiting get one bounded try at the log: written when it is
+// let go within about a second, and the quit never waits longer for a holder that keeps it.
+TEST_F(LogTest, QuittingWritesTheLinesThatWaitAndWaitsNoLongerThanASecond)
+{
+    qint64 clock = 13'000'000;
+    beginLoggedStay(clock);
+    writeLog(QStringLiteral("Started browsing"), true, QString(), false, true);
+    auto quit = [] {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QElapsedTimer took;
+        took.start();
+        QCoreApplication::exec();
+        return took.elapsed();
+    };
+    {
+        FileLockHolder holder(logFilePath());
+        ASSERT_TRUE(holder.held());
+        writeLog(QStringLiteral("http://listed.example.com/a.html"), true, QString(), false, false);
+        writeLog(QStringLiteral("http://held.example.net/"), false, QStringLiteral("Not in Allowed List"), false, false);
+        writeLog(QStringLiteral("Kid Mode window closed"), true, QString(), false, true);
+        bKidsMode = false;
+        // The holder keeps the lock for 30 s.
+        EXPECT_LT(quit(), 5000);
+        EXPECT_EQ(lines().size(), 1);
+        // Held again at the next quit, and let go while it tries.
+        std::thread letGo([&holder] {
+            QThread::msleep(300);
+            holder.release();
+        });
+        quit();
+        letGo.join();
+    }
+    QStringList got;
+    for (const QString& line : lines())
+        got << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(got, (QStringList{QStringLiteral("Status\tStarted browsing"),
+                                QStringLiteral("Allowed\thttp://listed.example.com/a.html"),
+                                QStringLiteral("Blocked - Not in Allowed List\thttp://held.example.net/"),
+                                QStringLiteral("Status\tKid Mode window closed")}));
+    EXPECT_FALSE(logLinesWaiting());
+}
+
 // A full disk (a file size limit in a copy of the program): a line that does not fit is taken back
-// whole, never left cut, and waits with the lines and the count of refusals after it until the
-// log takes them again.
+// whole, never left cut, and waits with the lines after it, refusals among them, until the log
+// takes them again.
 TEST_F(LogTest, AFullDiskLeavesNoCutLineAndLosesNoLineNorCount)
 {
     const QByteArray before = "2026-11-01 10:00:00\tAllowed\thttp://earlier.example.com/\n";
@@ -601,11 +732,14 @@ TEST_F(LogTest, AFullDiskLeavesNoCutLineAndLosesNoLineNorCount)
         EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
         got << line.section(QLatin1Char('\t'), 1);
     }
-    EXPECT_EQ(got, (QStringList{QStringLiteral("Allowed\thttp://listed.example.com/1/") + pad,
-                                QStringLiteral("Allowed\thttp://listed.example.com/2/") + pad,
-                                QStringLiteral("Status\tTime limit reached"), counted + QStringLiteral("12"),
-                                QStringLiteral("Status\tKid Mode window closed"),
-                                QStringLiteral("Allowed\thttp://listed.example.com/3/") + pad}));
+    QStringList want{QStringLiteral("Allowed\thttp://listed.example.com/1/") + pad,
+                     QStringLiteral("Allowed\thttp://listed.example.com/2/") + pad,
+                     QStringLiteral("Status\tTime limit reached")};
+    for (int i = 0; i < 10; ++i)
+        want << QStringLiteral("Blocked - Not in Allowed List\thttp://full.example.net/%1").arg(i);
+    want << counted + QStringLiteral("2") << QStringLiteral("Status\tKid Mode window closed")
+         << QStringLiteral("Allowed\thttp://listed.example.com/3/") + pad;
+    EXPECT_EQ(got, want);
     bKidsMode = false;
 }
 

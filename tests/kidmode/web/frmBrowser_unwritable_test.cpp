@@ -6,6 +6,7 @@
 #include "foundation/MainWindowHooks.h"
 #include "kidmode/frmBrowser.h"
 #include "platform/HTMLViewer.h"
+#include "support/FileLockHolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,4 +141,38 @@ TEST_F(KidwinUnwritable, TimeLimitShowsTimesUpPage)
     ASSERT_TRUE(kidwinWaitFor([&] { return !seams->messages.isEmpty(); }));
     EXPECT_TRUE(seams->messages.first().contains(dataFolder() + QStringLiteral("/kbtimeout.html")))
         << qPrintable(seams->messages.first());
+}
+
+// Another program keeps the log's lock while the child browses and when the stay is left: the
+// parent is told that the log could not be written, and the stay's lines follow once it lets go.
+TEST_F(KidwinUnwritable, ALogHeldWhenTheStayEndsIsNamedToTheParent)
+{
+    enter();
+    ASSERT_TRUE(kid);
+    FileLockHolder holder(modKidBrowser::logFilePath());
+    ASSERT_TRUE(holder.held());
+    load(kKids);
+    ASSERT_EQ(completed.last(), kKids);
+    const QString refused = QStringLiteral("http://other.test/held.html");
+    load(refused);
+    ASSERT_EQ(cancelled.last(), refused);
+    modKidBrowser::FullscreenEnd();
+    ASSERT_TRUE(kidwinWaitFor([&] { return !seams->messages.isEmpty(); }));
+    ASSERT_EQ(seams->messages.size(), 1);
+    EXPECT_TRUE(seams->messages.first().startsWith(modLanguages::getCaption(QStringLiteral("MSG_FILENOTWRITTEN"))));
+    EXPECT_TRUE(seams->messages.first().contains(modKidBrowser::logFilePath())) << qPrintable(seams->messages.first());
+    // Once: the main window's next home page says nothing more of the same lines.
+    modKidBrowser::MakeHomePage(mainViewer.get());
+    kidwinSettle();
+    EXPECT_EQ(seams->messages.size(), 1);
+
+    holder.release();
+    const QString closed = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_CLOSED"));
+    ASSERT_TRUE(kidwinWaitFor([&] { return logLines().contains(closed); })) << qPrintable(logLines().join(u'\n'));
+    const QStringList log = logLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Allowed\t") + kKids));
+    EXPECT_TRUE(log.contains(QStringLiteral("Blocked - ") + modLanguages::getCaption(QStringLiteral("MSG_RULE05"))
+                             + QLatin1Char('\t') + refused))
+        << qPrintable(log.join(u'\n'));
+    EXPECT_EQ(seams->messages.size(), 1);
 }
