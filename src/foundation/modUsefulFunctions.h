@@ -63,8 +63,8 @@ inline constexpr int kDefaultFetchSeconds = 30;
 // Brings up the connection settings window after a proxy asked for a password (407); set by
 // start-up, as the window lives on a higher floor.
 inline std::function<void()> showConnectionWindowHook;
-// The stored proxy settings, read from one state of the store; false when it could not be read
-// (the values are then those of no proxy).
+// The stored proxy settings, read from one state of the store; false when it could not be read,
+// nor the password at start (the values are then those of no proxy).
 bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
 // getProxySettings in one value, starting from no proxy, no host and port 0.
 struct ProxySettings {
@@ -110,8 +110,11 @@ QString fetchResultText(const FetchResult& r);
 QString getProxyPassword();
 // Takes the proxy password into memory at start-up: from the keyring, or from the preference
 // "sProxyPass" where no keyring answers. A value found in the preferences while a keyring
-// answers moves into the keyring and the preference is emptied.
-void loadProxyPassword();
+// answers moves into the keyring and the preference is emptied. False when the store could not
+// be read: nothing is taken until a later load (or a store of the password) succeeds.
+bool loadProxyPassword();
+// The last load could not read the store: the stored proxy settings count as unread.
+bool proxyPasswordUnread();
 // Stores the proxy password in the keyring, or where none answers in the preferences (whose
 // file is then made readable by its owner alone), and renews the copy in memory.
 void storeProxyPassword(const QString& password);

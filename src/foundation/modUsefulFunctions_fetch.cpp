@@ -203,7 +203,7 @@ bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth,
         port = cInt(value(prefKeys::iProxyPort, QStringLiteral("80")));
         useAuth = cBool(value(prefKeys::bProxyAuth, QStringLiteral("False")));
     }
-    if (!read.failed())
+    if (!read.failed() && !proxyPasswordUnread())
         return true;
     useProxy = false;
     useAuth = false;

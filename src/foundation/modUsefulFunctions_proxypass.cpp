@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <mutex>
+#include <optional>
 
 namespace modUsefulFunctions {
 
@@ -20,6 +21,9 @@ const QString kKey = prefKeys::sProxyPass;
 
 std::mutex g_mutex;
 QString g_password;
+// The store could not give the password at the last load: memory holds none that may be shown
+// or stored back.
+bool g_unread = false;
 
 // Whether the keyring answered. Once it fails to, later stores of the session go straight to
 // the preferences instead of each waiting for it again.
@@ -30,6 +34,7 @@ void remember(const QString& password)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_password = password;
+    g_unread = false;
 }
 
 bool storeInKeyring(const QString& password)
@@ -81,10 +86,24 @@ ProxySettings readProxySettings()
     return p;
 }
 
-void loadProxyPassword()
+bool proxyPasswordUnread()
 {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_unread;
+}
+
+bool loadProxyPassword()
+{
+    const std::optional<QString> read = modVaultmere::readPrefsData(kKey, QString());
+    if (!read) {
+        // Neither the keyring's older value nor an empty one stands in for what the store holds.
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_password.clear();
+        g_unread = true;
+        return false;
+    }
     g_keyring = KeyringState::Unknown;
-    const QString stored = modVaultmere::getPrefsData(kKey, QString());
+    const QString stored = *read;
     QString kept;
     switch (platform::keyringRead(kKey, kept)) {
     case platform::KeyringStatus::Unavailable:
@@ -92,7 +111,7 @@ void loadProxyPassword()
         if (!stored.isEmpty())
             restrictPrefsFile();
         remember(stored);
-        return;
+        return true;
     case platform::KeyringStatus::Ok:
     case platform::KeyringStatus::NotFound:
         g_keyring = KeyringState::Answering;
@@ -100,7 +119,7 @@ void loadProxyPassword()
     }
     if (stored.isEmpty()) {
         remember(kept);
-        return;
+        return true;
     }
     // A value in the preferences was stored while no keyring answered, or before one was
     // used: either way it is the newer one.
@@ -109,6 +128,7 @@ void loadProxyPassword()
     else
         restrictPrefsFile();
     remember(stored);
+    return true;
 }
 
 void storeProxyPassword(const QString& password)

@@ -45,8 +45,8 @@ std::atomic<qint64> lastLongWaitMs{-1000000};
 constexpr qint64 shortWaitsAfterLongWaitMs = 1000;
 constexpr int shortReadWaitMs = 25;
 
-// However busy other copies keep the store, a call on a thread that runs no event loop (the
-// start before the first window, a worker) gives up after this long.
+// However busy other copies keep the store, a call on a thread that runs no event loop and no
+// ActionWait (a worker) gives up after this long.
 constexpr qint64 longestCallWaitMs = 10 * modVaultmere::busyTimeoutMs;
 
 // The time this thread's current action has waited on the store so far.
@@ -276,14 +276,6 @@ private:
     bool m_open = false;
 };
 
-// A write transaction that holds the write lock from its start: a second writer waits out the
-// busy timeout here, where a deferred one would fail on "database is locked" without waiting.
-bool beginImmediate(QSqlDatabase& db)
-{
-    QSqlQuery begin(db);
-    return begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-}
-
 bool prefsFileExists()
 {
     return !modVaultmere::prefsPath.isEmpty() && QFileInfo(modVaultmere::prefsPath).isFile();
@@ -350,19 +342,37 @@ FileState inspectExisting(const QString& path)
     return q.value(0).toInt() > 0 ? FileState::Good : FileState::NoTable;
 }
 
+// SQLite's primary result codes for a lock another connection holds.
+bool isBusyCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */);
+}
+
 // Runs work in one IMMEDIATE transaction on the store at path, committed when work answers true
 // and rolled back otherwise; false when the file cannot be opened or nothing was committed.
-bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDatabase&)>& work)
+// held, when given, tells whether the transaction could not begin or commit because another
+// connection held the store past the wait.
+bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDatabase&)>& work, bool* held = nullptr)
 {
     PrefsConnection conn(path);
     if (!conn.isOpen())
         return false;
     QSqlDatabase db = conn.db();
-    if (!beginImmediate(db))
+    // Holds the write lock from its start: a second writer waits out the busy timeout here, where
+    // a deferred one would fail on "database is locked" without waiting.
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (held)
+            *held = isBusyCode(begin.lastError());
         return false;
+    }
     const bool ok = work(db);
     QSqlQuery end(db);
     if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
+        if (held && ok)
+            *held = isBusyCode(end.lastError());
         end.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
@@ -375,9 +385,12 @@ bool inWriteTransaction(const std::function<bool(QSqlDatabase&)>& work)
     return prefsFileExists() && inWriteTransaction(modVaultmere::prefsPath, work);
 }
 
-bool addMissingTable(const QString& path)
+enum class Mend { Done, Held, Failed };
+
+Mend addMissingTable(const QString& path)
 {
-    return inWriteTransaction(path, [](QSqlDatabase& db) {
+    bool held = false;
+    const bool done = inWriteTransaction(path, [](QSqlDatabase& db) {
         QSqlQuery q(db);
         // Another copy starting at the same time may have made it meanwhile.
         if (!q.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='prefs'")) || !q.next())
@@ -385,7 +398,8 @@ bool addMissingTable(const QString& path)
         const bool present = q.value(0).toInt() > 0;
         q.finish();
         return present || q.exec(QStringLiteral("CREATE TABLE prefs ( Name TEXT, Value TEXT);"));
-    });
+    }, &held);
+    return done ? Mend::Done : held ? Mend::Held : Mend::Failed;
 }
 
 // Renames a damaged store beside itself, with its journal, so that nothing of it is lost and a
@@ -557,7 +571,8 @@ void createDatabase()
             return;
         case FileState::NoTable:
             // What is left when an earlier first start died between making the file and its table.
-            if (!addMissingTable(prefsPath))
+            // Held by another copy (which may be adding it too), it is left as it is.
+            if (addMissingTable(prefsPath) == Mend::Failed)
                 modLanguages::myMsgBox(QStringLiteral("VAULTMERE04"));
             return;
         case FileState::NotDatabase:

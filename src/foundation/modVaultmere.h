@@ -21,7 +21,7 @@ inline void setDBPaths() { setPrefsPath(); }
 // shows "VAULTMERE04" and tries once more. Only this routine ever creates the file. An existing
 // file without the table gets it; a file that is no database is renamed beside itself
 // ("prefs.rsd.damaged-<time>"), a new store is made in its place and "VAULTMERE05" is shown.
-// A store held by another process is left as it is.
+// A store held by another process past the wait is left as it is, without a message.
 void createDatabase();
 // Value of the first stored row named name; def when there is none, and also when the file
 // is missing, unreadable or no preference database. Only for values whose default does no harm
@@ -69,9 +69,9 @@ inline constexpr int busyTimeoutMs = 500;
 // How long one action (a click, a window opened, a page judged, a line logged) waits on the
 // store in all, however many calls it makes: store calls run on the window's thread. An action
 // is what a thread does between two waits of its event loop. On a thread that runs no event loop
-// (the start before the first window, a worker) every call is one of its own and may wait up to
-// ten times busyTimeoutMs while other copies keep writing, unless an ActionWait groups calls
-// under this budget. A call that runs out of its budget fails.
+// (a worker) every call is one of its own and may wait up to ten times busyTimeoutMs while other
+// copies keep writing, unless an ActionWait groups calls under this budget, as the start does for
+// all its calls before the first window. A call that runs out of its budget fails.
 inline constexpr int actionWaitMs = 1500;
 
 // The store calls made while it lives share one wait budget, on a thread without an event loop.

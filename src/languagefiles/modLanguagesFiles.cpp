@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 using namespace modLanguages::filetext;
 
 namespace modLanguages {
@@ -25,15 +27,15 @@ QString versionStamp(int major, int minor)
     return QString::number(major) + QString::number(minor);
 }
 
-void createLanguageFiles()
+bool createLanguageFiles()
 {
     const QString stamp = versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR);
 
     if (modUsefulFunctions::getApplicationData().isEmpty())
-        return;
+        return true;
     const QString folder = dataFolder();
     if (folder.isEmpty())
-        return;
+        return true;
     const QDir dir(folder);
     // Treated in this order everywhere: shared, program, help.
     const QString files[] = {
@@ -42,10 +44,12 @@ void createLanguageFiles()
         dir.filePath(QStringLiteral("Help.xml")),
     };
 
+    // A stamp that cannot be read is no version change: the downloaded help stays, and missing
+    // files are written without a stamp.
+    const std::optional<QString> stored = modVaultmere::readPrefsData(prefKeys::LangVersion, QStringLiteral("0.0"));
     // A version change removes only the help file, which has no packaged copy; the other two
     // are replaced through the writer below, so a failed write leaves their old text in place.
-    const bool versionChanged
-        = modVaultmere::getPrefsData(prefKeys::LangVersion, QStringLiteral("0.0")) != stamp;
+    const bool versionChanged = stored && *stored != stamp;
     if (versionChanged && QFile::exists(files[2]))
         QFile::remove(files[2]);
 
@@ -53,20 +57,22 @@ void createLanguageFiles()
     for (const QString& f : files)
         anyMissing = anyMissing || !QFile::exists(f);
     if (!anyMissing && !versionChanged)
-        return;
+        return stored.has_value();
     const QByteArray program = Resources::textItem(QStringLiteral("Localization.txt"));
     if (program.isEmpty())
-        return;
+        return stored.has_value();
     const QByteArray shared = Resources::textItem(QStringLiteral("LocalizationGlobal.txt"));
     if (shared.isEmpty())
-        return;
+        return stored.has_value();
 
     // Each file is replaced whole or not at all; the stamp is stored only when both were written.
     if (!writeAtomic(files[0], shared))
-        return;
+        return stored.has_value();
     if (!writeAtomic(files[1], program))
-        return;
-    modVaultmere::savePrefsData(prefKeys::LangVersion, stamp);
+        return stored.has_value();
+    if (stored)
+        modVaultmere::savePrefsData(prefKeys::LangVersion, stamp);
+    return stored.has_value();
 }
 
 // ---------------------------------------------------------------- help page

@@ -7,8 +7,10 @@ namespace modLanguages {
 // --- language-file provisioning ---
 // Version stamp: major then minor in decimal, no separator (3.5 gives "35").
 QString versionStamp(int major, int minor);
-// Writes the packaged language files into the data folder when the application version changed.
-void createLanguageFiles();
+// Writes the packaged language files into the data folder when the application version changed
+// (or one is missing). False when the stored version could not be read: nothing was removed and
+// no version stored, and it is to be called again once the store reads.
+bool createLanguageFiles();
 
 // --- help page builders ---
 void LoadHelp(const QString& name);

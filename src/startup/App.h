@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace App {
 // Runs once, after the QApplication exists and before any window is shown.
@@ -16,6 +17,13 @@ inline std::function<void(int)> quitHook;
 inline bool languageUnread = false;
 // Loads the language of that name ("English - English" for an empty name) and its help page.
 void loadLanguage(const QString& name);
+// The store could not give "LangVersion" when the sequence began: the language files wait for
+// a version change until it does.
+inline bool languageFilesUnread = false;
+// The store reads again after the opening sequence could not read all of it: does what was left
+// (language files, proxy password) and loads language when given (the stored one, read with the
+// start-up decision). Called with no snapshot of the store open, as it may write.
+void storeReadable(const std::optional<QString>& language);
 } // namespace App
 
 namespace modDoTessaro {

@@ -1,5 +1,6 @@
 // The opening sequence: identity, preference database, messages, language files and the
-// chosen language, then the start-up window's decision. No window opens before it ends.
+// chosen language, then the start-up window's decision. No window opens before it ends; its
+// waits on the store share one bound, and what the store could not give is read once it can.
 #include "languagefiles/modLanguagesFiles.h"
 #include "foundation/PrefKeys.h"
 #include "kidmode/modKidBrowser.h"
@@ -30,7 +31,7 @@ void modTessaro::eventAppOpen()
     // Also for an existing file: one left without its table or damaged is mended here.
     modVaultmere::createDatabase();
     modUsefulFunctions::loadProxyPassword();
-    modLanguages::createLanguageFiles();
+    App::languageFilesUnread = !modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
     const std::optional<QString> language = modVaultmere::readPrefsData(prefKeys::Language, modLanguages::constLang(QString()));
     App::loadLanguage(language.value_or(modLanguages::constLang(QString())));
@@ -50,8 +51,25 @@ void modProgramSpecific::eventFormUnload()
     App::quit(0);
 }
 
+void App::storeReadable(const std::optional<QString>& language)
+{
+    const bool languageFilesRedone = languageFilesUnread && modLanguages::createLanguageFiles();
+    if (languageFilesRedone)
+        languageFilesUnread = false;
+    if (modUsefulFunctions::proxyPasswordUnread())
+        modUsefulFunctions::loadProxyPassword();
+    if (language)
+        loadLanguage(*language);
+    else if (languageFilesRedone)
+        loadLanguage(modLanguages::strLang);
+}
+
 void App::Event_Open()
 {
+    // Every store call before the first window shows, whether the waiting window, the agreement
+    // or the splash, shares one wait: another program keeping the store busy delays that window
+    // by one bound, not by one per call.
+    const modVaultmere::ActionWait beforeTheFirstWindow;
     modTessaro::eventAppOpen();
     // Creating the start-up window makes the decision, once: a second run would only wait on a
     // held store a second time.

@@ -26,18 +26,21 @@ struct StartAnswer {
 // may have been accepted.
 std::optional<StartAnswer> readStart()
 {
-    modVaultmere::PrefsSnapshot read;
-    const std::optional<QString> agreement = read.value(prefKeys::UserAgreement2, QString());
-    const std::optional<QString> runStart = read.userValue(prefKeys::chkRunStart, QStringLiteral("False"));
+    StartAnswer answer;
     std::optional<QString> language;
-    if (App::languageUnread)
-        language = read.value(prefKeys::Language, QString());
-    if (read.failed())
-        return std::nullopt;
-    // The language could not be read when the sequence began: the stored one now.
-    if (App::languageUnread)
-        App::loadLanguage(*language);
-    return StartAnswer{!agreement->isEmpty(), modUsefulFunctions::cBool(*runStart)};
+    {
+        modVaultmere::PrefsSnapshot read;
+        const std::optional<QString> agreement = read.value(prefKeys::UserAgreement2, QString());
+        const std::optional<QString> runStart = read.userValue(prefKeys::chkRunStart, QStringLiteral("False"));
+        // The language could not be read when the sequence began: the stored one now.
+        if (App::languageUnread)
+            language = read.value(prefKeys::Language, QString());
+        if (read.failed())
+            return std::nullopt;
+        answer = StartAnswer{!agreement->isEmpty(), modUsefulFunctions::cBool(*runStart)};
+    }
+    App::storeReadable(language);
+    return answer;
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QMap>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace modUsefulFunctions;
@@ -205,4 +207,34 @@ TEST_F(ProxyPasswordTest, ProxySettingsOfAStoreThatCannotBeReadAreUnread)
     EXPECT_FALSE(p.read);
     EXPECT_FALSE(p.useProxy);
     EXPECT_TRUE(p.server.isEmpty());
+}
+
+// A start that could not read the store takes neither an empty password nor the keyring's older
+// one: the settings count as unread (a window stores nothing over them) until a load reads it.
+TEST_F(ProxyPasswordTest, APasswordTheStoreCouldNotGiveIsUnreadUntilALoadReadsIt)
+{
+    for (bool withKeyring : {false, true}) {
+        SCOPED_TRACE(withKeyring ? "keyring" : "no keyring");
+        std::optional<FakeKeyring> keyring;
+        if (withKeyring) {
+            keyring.emplace();
+            keyring->entries.insert(modTessaro::rbProgName + "/sProxyPass", "older");
+        }
+        ASSERT_TRUE(modVaultmere::savePrefsData("sProxyPass", kSecret));
+        {
+            HeldStore held(modVaultmere::prefsPath);
+            ASSERT_TRUE(held.held());
+            EXPECT_FALSE(loadProxyPassword());
+        }
+        EXPECT_EQ(getProxyPassword(), "");
+        EXPECT_FALSE(readProxySettings().read);
+        EXPECT_EQ(storedPref(), kSecret);
+
+        EXPECT_TRUE(loadProxyPassword());
+        EXPECT_EQ(getProxyPassword(), kSecret);
+        EXPECT_TRUE(readProxySettings().read);
+        if (withKeyring)
+            EXPECT_EQ(keyring->held(), kSecret);
+        storeProxyPassword("");
+    }
 }

@@ -117,4 +117,28 @@ TEST_F(StoreTrouble, StartAddsTheTableToADatabaseWithoutItAndLeavesAHeldStoreAlo
     EXPECT_EQ(getPrefsData(QStringLiteral("Language"), QString()), QStringLiteral("x"));
 }
 
+// Another copy holds the write lock of a store without its table past the wait (it may be adding
+// the table itself): the start leaves the store as it is and says nothing; a later start adds it.
+TEST_F(StoreTrouble, AStoreWithoutItsTableHeldForWritingIsLeftWithoutAMessage)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(prefsPath);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create table other (x)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    SeamRecorder seams;
+    {
+        HeldStore writing(prefsPath, HeldStore::Mode::Immediate);
+        ASSERT_TRUE(writing.held());
+        createDatabase();
+    }
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join(u'|').toStdString();
+    EXPECT_TRUE(setAside().isEmpty());
+    createDatabase();
+    EXPECT_TRUE(savePrefsData(QStringLiteral("Language"), QStringLiteral("x")));
+    EXPECT_TRUE(seams.messages.isEmpty());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "localization/lang_Fixture.h"
 
 #include "foundation/modVaultmere.h"
+#include "support/StoreTrouble.h"
 
 #include <QFileInfo>
 
@@ -123,6 +124,29 @@ TEST_F(Provisioning, FailedWriteStoresNoStamp)
     EXPECT_EQ(readBytes(path("LocalizationGlobal.xml")), kShared);
     EXPECT_TRUE(QFileInfo(path("Localization.xml")).isDir());
     EXPECT_EQ(storedStamp(), QStringLiteral("unset"));
+}
+
+TEST_F(Provisioning, AVersionThatCannotBeReadRemovesNothingUntilItIsRead)
+{
+    packageBoth();
+    modVaultmere::savePrefsData(QStringLiteral("LangVersion"), QStringLiteral("09"));
+    writeDataFile(QStringLiteral("Localization.xml"), "old program");
+    writeDataFile(QStringLiteral("LocalizationGlobal.xml"), "old shared");
+    writeDataFile(QStringLiteral("Help.xml"), "downloaded help");
+    {
+        HeldStore other(modVaultmere::prefsPath);
+        ASSERT_TRUE(other.held());
+        EXPECT_FALSE(createLanguageFiles());
+    }
+    EXPECT_EQ(readBytes(path("Help.xml")), QByteArray("downloaded help"));
+    EXPECT_EQ(readBytes(path("Localization.xml")), QByteArray("old program"));
+    EXPECT_EQ(storedStamp(), QStringLiteral("09"));
+
+    // Called again once the store reads: the version change is made then.
+    EXPECT_TRUE(createLanguageFiles());
+    EXPECT_FALSE(QFileInfo::exists(path("Help.xml")));
+    EXPECT_EQ(readBytes(path("Localization.xml")), kProgram);
+    EXPECT_EQ(storedStamp(), stamp());
 }
 
 TEST_F(Provisioning, WithoutADatabaseEveryRunStartsOver)

@@ -5,7 +5,9 @@
 #include "kidmode/web/kidwin_WebFixture.h"
 #include "support/StoreTrouble.h"
 
+#include "foundation/modUsefulFunctions.h"
 #include "kidmode/frmBrowser.h"
+#include "languagefiles/modLanguagesFiles.h"
 #include "mainwindow/MenuBar1.h"
 #include "mainwindow/frmMain.h"
 #include "startup/App.h"
@@ -13,7 +15,9 @@
 #include "startup/frmSplash.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +25,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -329,3 +335,70 @@ TEST_F(StartInKidMode, WaitingWindowQuitsByItsButtonAndItsCloseBox)
     waiting->close();
     EXPECT_EQ(quits, (QList<int>{0, 0}));
 }
+
+namespace {
+struct BusyStart {
+    const char* storedStamp;  // "current" for this version's
+    bool helpKept;
+};
+class StartOnABusyStore : public StartInKidMode, public ::testing::WithParamInterface<BusyStart> {};
+
+bool programWindowShown()
+{
+    const Screen s = Screen::now();
+    return s.waiting || s.splash || s.agreement;
+}
+} // namespace
+
+// Another program holds the store and keeps touching its file: a window of the program shows as
+// soon as on a free store, and nothing the start could not read is taken for empty or stored
+// over. Once the store is free the start goes on to Kid Mode as stored, and what it had to leave
+// (a new version's language files) is done then.
+TEST_P(StartOnABusyStore, AWindowShowsAtOnceAndNothingUnreadIsTakenForEmpty)
+{
+    const BusyStart row = GetParam();
+    const QString stamp = modLanguages::versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR);
+    setPref(QStringLiteral("AnnachkRunStart"), QStringLiteral("True"));
+    setPref(QStringLiteral("Language"), QStringLiteral("German - Deutsch"));
+    setPref(QStringLiteral("sProxyPass"), QStringLiteral("Kettle-Orchard-93"));
+    modLanguages::createLanguageFiles();
+    if (QString::fromLatin1(row.storedStamp) != QLatin1String("current"))
+        setPref(QStringLiteral("LangVersion"), QString::fromLatin1(row.storedStamp));
+    const QString help = writeDataFile(QStringLiteral("Help.xml"), "downloaded help");
+    frmSplash::periodMs = 150;
+
+    auto busy = std::make_unique<ChangingHold>(modVaultmere::prefsPath);
+    ASSERT_TRUE(busy->held());
+    QElapsedTimer t;
+    t.start();
+    App::Event_Open();
+    while (!programWindowShown() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const qint64 shownMs = t.elapsed();
+    std::cout << "first window on a store kept busy after " << shownMs << " ms\n";
+    EXPECT_LT(shownMs, 4000);
+    watch(2500);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(sawWaiting);
+    // Neither the store's own message nor any other: a held store is no damaged one.
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(help)) << "help removed on a version that could not be read";
+
+    busy.reset();
+    ASSERT_TRUE(kidwinWaitFor(kidModeShown));
+    EXPECT_TRUE(modKidBrowser::stay.passwordRequired);
+    EXPECT_EQ(modLanguages::strLang, QStringLiteral("German - Deutsch"));
+    EXPECT_EQ(modUsefulFunctions::getProxyPassword(), QStringLiteral("Kettle-Orchard-93"));
+    EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QStringLiteral("Kettle-Orchard-93"));
+    EXPECT_EQ(QFileInfo::exists(help), row.helpKept);
+    EXPECT_EQ(pref(QStringLiteral("LangVersion")), stamp);
+    EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("prefs.rsd.damaged-*")}).isEmpty());
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(quits.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredLanguageVersion, StartOnABusyStore,
+                         ::testing::Values(BusyStart{"current", true}, BusyStart{"09", false}),
+                         [](const ::testing::TestParamInfo<BusyStart>& info) {
+                             return std::string(info.param.helpKept ? "SameVersion" : "OlderVersion");
+                         });
