@@ -719,14 +719,13 @@ void frmSettings::addUser(const QString& name)
 {
     const QString clean = cleanUserName(name);
     bool refused = clean.isEmpty() || isDefaultUserName(clean) || spellsGlobalPreference(clean);
-    for (int i = 0; !refused && i < cmbUser->count(); ++i)
-        refused = cmbUser->itemText(i).compare(clean, Qt::CaseInsensitive) == 0;
     if (!refused) {
+        // Whether the name is in use is for the list as stored to say: another copy may have
+        // added or deleted it since the box was filled.
         const UsersSaved saved = saveUsers(UsersEdit::Add, clean);
         if (saved == UsersSaved::Stored)
             txtAddUser->clear();
-        // Not stored: the typed name stays for another try. Another copy may have added the
-        // name meanwhile: the store's list decides.
+        // Not stored: the typed name stays for another try.
         refused = saved == UsersSaved::InUse;
     }
     if (refused)

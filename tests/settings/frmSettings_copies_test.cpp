@@ -206,6 +206,13 @@ TEST_F(SettingsCopies, AddingAndDeletingUsersKeepWhatAnotherCopyChangedInTheList
     EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Eve|Finn|Gus|Hal|"));
     EXPECT_EQ(rows(), (QStringList{"Default", "Anna", "Eve", "Finn", "Gus", "Hal"}));
     EXPECT_EQ(w->txtAddUser->text(), QStringLiteral("hal"));
+
+    // Deleted by the other copy while the box still shows it: the name is free to add again.
+    anotherCopyStores(QStringLiteral("Anna|Eve|Gus|Hal|"));
+    seams->messages.clear();
+    add(QStringLiteral("Finn"));
+    EXPECT_TRUE(seams->messages.isEmpty());
+    EXPECT_EQ(pref(QStringLiteral("Users")), QStringLiteral("Anna|Eve|Gus|Hal|Finn|"));
 }
 
 namespace {
