@@ -93,7 +93,10 @@ TEST_F(StoreTrouble, StartMakesAnEmptyOrDamagedStoreGoodAgainAndSaysSoOnce)
     }
 }
 
-TEST_F(StoreTrouble, StartAddsTheTableToADatabaseWithoutItAndLeavesAHeldStoreAlone)
+namespace {
+
+// A database file of another table only, as an earlier first start that died can leave it.
+void makeStoreWithoutItsTable()
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
@@ -102,6 +105,13 @@ TEST_F(StoreTrouble, StartAddsTheTableToADatabaseWithoutItAndLeavesAHeldStoreAlo
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create table other (x)")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+} // namespace
+
+TEST_F(StoreTrouble, StartAddsTheTableToADatabaseWithoutItAndLeavesAHeldStoreAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(makeStoreWithoutItsTable());
     SeamRecorder seams;
     createDatabase();
     savePrefsData(QStringLiteral("Language"), QStringLiteral("x"));
@@ -121,13 +131,7 @@ TEST_F(StoreTrouble, StartAddsTheTableToADatabaseWithoutItAndLeavesAHeldStoreAlo
 // the table itself): the start leaves the store as it is and says nothing; a later start adds it.
 TEST_F(StoreTrouble, AStoreWithoutItsTableHeldForWritingIsLeftWithoutAMessage)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        db.setDatabaseName(prefsPath);
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create table other (x)")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    ASSERT_NO_FATAL_FAILURE(makeStoreWithoutItsTable());
     SeamRecorder seams;
     {
         HeldStore writing(prefsPath, HeldStore::Mode::Immediate);
