@@ -29,6 +29,14 @@ protected:
     QString path(const char* name) const { return dataFolder() + u'/' + QString::fromLatin1(name); }
     static QString stamp() { return versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR); }
     static QString storedStamp() { return modVaultmere::getPrefsData(QStringLiteral("LangVersion"), QStringLiteral("unset")); }
+    // The files and the stamp an older version left, with help downloaded since.
+    void filesOfAnOlderVersion()
+    {
+        modVaultmere::savePrefsData(QStringLiteral("LangVersion"), QStringLiteral("09"));
+        writeDataFile(QStringLiteral("Localization.xml"), "old program");
+        writeDataFile(QStringLiteral("LocalizationGlobal.xml"), "old shared");
+        writeDataFile(QStringLiteral("Help.xml"), "downloaded help");
+    }
     void packageBoth()
     {
         writeResource(QStringLiteral("Localization.txt"), kProgram);
@@ -81,10 +89,7 @@ TEST_F(Provisioning, SameVersionWithoutHelpFileRewritesBoth)
 TEST_F(Provisioning, VersionChangeRemovesHelpAndRewritesTwo)
 {
     packageBoth();
-    modVaultmere::savePrefsData(QStringLiteral("LangVersion"), QStringLiteral("09"));
-    writeDataFile(QStringLiteral("Localization.xml"), "old program");
-    writeDataFile(QStringLiteral("LocalizationGlobal.xml"), "old shared");
-    writeDataFile(QStringLiteral("Help.xml"), "downloaded help");
+    filesOfAnOlderVersion();
     createLanguageFiles();
     EXPECT_FALSE(QFileInfo::exists(path("Help.xml")));
     EXPECT_EQ(readBytes(path("Localization.xml")), kProgram);
@@ -129,10 +134,7 @@ TEST_F(Provisioning, FailedWriteStoresNoStamp)
 TEST_F(Provisioning, AVersionThatCannotBeReadRemovesNothingUntilItIsRead)
 {
     packageBoth();
-    modVaultmere::savePrefsData(QStringLiteral("LangVersion"), QStringLiteral("09"));
-    writeDataFile(QStringLiteral("Localization.xml"), "old program");
-    writeDataFile(QStringLiteral("LocalizationGlobal.xml"), "old shared");
-    writeDataFile(QStringLiteral("Help.xml"), "downloaded help");
+    filesOfAnOlderVersion();
     {
         HeldStore other(modVaultmere::prefsPath);
         ASSERT_TRUE(other.held());
