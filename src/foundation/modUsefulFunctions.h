@@ -63,8 +63,9 @@ inline constexpr int kDefaultFetchSeconds = 30;
 // Brings up the connection settings window after a proxy asked for a password (407); set by
 // start-up, as the window lives on a higher floor.
 inline std::function<void()> showConnectionWindowHook;
-// The stored proxy settings, read from one state of the store; false when it could not be read,
-// nor the password at start (the values are then those of no proxy).
+// The stored proxy settings, read from one state of the store, the password loaded first when
+// memory holds none; false when the store or the password could not be read (the values are then
+// those of no proxy, which no fetch may take for the stored ones).
 bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password);
 // getProxySettings in one value, starting from no proxy, no host and port 0.
 struct ProxySettings {
@@ -74,6 +75,8 @@ struct ProxySettings {
     bool useAuth = false;
     QString user;
     QString password;
+    // Without the manual proxy: mode "1", the system's proxy (else none).
+    bool automatic = false;
     // The store could be read: a window shows and stores nothing else as the stored settings.
     bool read = true;
 };
@@ -102,19 +105,24 @@ struct FetchResult {
 // GET of url (blanks sent as "%20"), following up to 10 redirects (301/302), through the proxy
 // settings; a 407 shows its message and the connection settings window. An answer over
 // kMaxTextBytes (kMaxPictureBytes for getPictureSource), a chain that outlasts the time-out, or
-// a manual proxy that cannot be used is a connection error.
-FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30);
+// a manual proxy that cannot be used is a connection error. So is a fetch whose proxy settings
+// could not be read: nothing goes out, and the area (else, unless tellUnread is false, a box)
+// says why.
+FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int timeout = 30, bool tellUnread = true);
 // The text getURLSource answers for r: the body, or the error text.
 QString fetchResultText(const FetchResult& r);
 // The proxy password the fetch sends, from memory (safe on any thread).
 QString getProxyPassword();
-// Takes the proxy password into memory at start-up: from the keyring, or from the preference
-// "sProxyPass" where no keyring answers. A value found in the preferences while a keyring
-// answers moves into the keyring and the preference is emptied. False when the store could not
-// be read: nothing is taken until a later load (or a store of the password) succeeds.
+// Takes the proxy password into memory: from the keyring, or from the preference "sProxyPass"
+// where no keyring answers. A value found in the preferences while a keyring answers moves into
+// the keyring and the preference is emptied. False when the store could not be read: nothing is
+// taken until a later load (or a store of the password) succeeds. The keyring may show a window
+// of its own (a prompt to unlock it), so only the parent's side loads: the start does not.
 bool loadProxyPassword();
-// The last load could not read the store: the stored proxy settings count as unread.
-bool proxyPasswordUnread();
+// Memory holds the stored password (a load read it, or one was stored since).
+bool proxyPasswordTaken();
+// Loads the password unless memory holds it already; true when it does afterwards.
+bool takeProxyPassword();
 // Stores the proxy password in the keyring, or where none answers in the preferences (whose
 // file is then made readable by its owner alone), and renews the copy in memory.
 void storeProxyPassword(const QString& password);

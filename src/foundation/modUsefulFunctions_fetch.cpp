@@ -95,6 +95,16 @@ void proxyAuthenticationRequired()
         showConnectionWindowHook();
 }
 
+// Why nothing was fetched: in the connection test's area, else in a box, unless the caller waits
+// quietly for its next fetch (the banner list).
+void proxySettingsUnread(QPlainTextEdit* area, bool tell)
+{
+    if (area)
+        outputToTextarea(modLanguages::getCaption(QStringLiteral("MSG_PROXYNOTREAD")), area);
+    else if (tell)
+        modLanguages::myMsgBox(QStringLiteral("PROXYNOTREAD"));
+}
+
 // One time budget for a whole redirect chain: each hop gets what is left of it.
 QDeadlineTimer budgetFor(int timeoutSeconds)
 {
@@ -102,18 +112,27 @@ QDeadlineTimer budgetFor(int timeoutSeconds)
 }
 
 FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects, const QDeadlineTimer& deadline,
-                  bool picture)
+                  bool picture, bool tellUnread = true)
 {
     QString url = requested;
     if (!picture)
         url.replace(QLatin1Char(' '), QLatin1String("%20"));
 
+    FetchResult r;
+    r.url = url;
+    const ProxySettings proxy = readProxySettings();
+    if (!proxy.read) {
+        // Settings that could not be read are never taken for no proxy: nothing goes out.
+        proxySettingsUnread(area, tellUnread);
+        outputToTextarea(QString(), area);
+        outputToTextarea(QString(), area);
+        outputToTextarea(fetchResultText(r), area);
+        return r;
+    }
     platform::HTTPSocket socket;
     socket.setMaxBytes(picture ? kMaxPictureBytes : kMaxTextBytes);
-    const ProxySettings proxy = readProxySettings();
     if (!proxy.useProxy) {
-        const bool automatic = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1")) == QLatin1String("1");
-        socket.setProxy(automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None);
+        socket.setProxy(proxy.automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None);
         outputToTextarea(QStringLiteral("Proxy: None"), area);
     } else {
         socket.setProxy(platform::HTTPSocket::ProxyMode::Manual, proxy.server, proxy.port);
@@ -128,8 +147,6 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         }
     }
 
-    FetchResult r;
-    r.url = url;
     bool complete = false;
     bool readOk = false;
     QByteArray body;
@@ -165,7 +182,7 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         } else if (redirects >= kMaxRedirects) {
             r.outcome = FetchResult::Outcome::TooManyRedirects;
         } else {
-            r = fetch(target, area, redirects + 1, deadline, picture);
+            r = fetch(target, area, redirects + 1, deadline, picture, tellUnread);
             followed = true;
         }
     } else if (status == 407) {
@@ -187,14 +204,20 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 
 } // namespace
 
-bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
+namespace {
+
+bool readSettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password,
+                  bool& automatic)
 {
+    // Before the snapshot: the load may wait for the keyring, which no read transaction should.
+    const bool passwordTaken = takeProxyPassword();
     modVaultmere::PrefsSnapshot read;
     auto value = [&read](QLatin1StringView key, const QString& def) { return read.value(key, def).value_or(def); };
     useAuth = value(prefKeys::bProxyAuth, QStringLiteral("False")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     user = value(prefKeys::sProxyUser, QString());
     password = getProxyPassword();
     const QString mode = value(prefKeys::iProxy, QStringLiteral("1"));
+    automatic = mode == QLatin1String("1");
     if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
         useProxy = false;
     } else if (mode == QLatin1String("3")) {
@@ -203,14 +226,31 @@ bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth,
         port = cInt(value(prefKeys::iProxyPort, QStringLiteral("80")));
         useAuth = cBool(value(prefKeys::bProxyAuth, QStringLiteral("False")));
     }
-    if (!read.failed() && !proxyPasswordUnread())
+    if (!read.failed() && passwordTaken)
         return true;
     useProxy = false;
+    automatic = false;
     useAuth = false;
     server.clear();
     port = 0;
     user.clear();
+    password.clear();
     return false;
+}
+
+} // namespace
+
+bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
+{
+    bool automatic = false;
+    return readSettings(useProxy, server, port, useAuth, user, password, automatic);
+}
+
+ProxySettings readProxySettings()
+{
+    ProxySettings p;
+    p.read = readSettings(p.useProxy, p.server, p.port, p.useAuth, p.user, p.password, p.automatic);
+    return p;
 }
 
 void outputToTextarea(const QString& text, QPlainTextEdit* area)
@@ -241,9 +281,9 @@ QString fetchResultText(const FetchResult& r)
     return QString();
 }
 
-FetchResult fetchURL(const QString& url, QPlainTextEdit* area, int timeout)
+FetchResult fetchURL(const QString& url, QPlainTextEdit* area, int timeout, bool tellUnread)
 {
-    return fetch(url, area, 0, budgetFor(timeout), false);
+    return fetch(url, area, 0, budgetFor(timeout), false, tellUnread);
 }
 
 QString getURLSource(const QString& url, QPlainTextEdit* area, int redirects, int timeout)

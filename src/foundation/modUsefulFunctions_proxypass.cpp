@@ -21,9 +21,9 @@ const QString kKey = prefKeys::sProxyPass;
 
 std::mutex g_mutex;
 QString g_password;
-// The store could not give the password at the last load: memory holds none that may be shown
-// or stored back.
-bool g_unread = false;
+// Memory holds the stored password only once a load has read it (or a new one was stored): not
+// at start, which asks the keyring nothing, and not after a load the store could not answer.
+bool g_taken = false;
 
 // Whether the keyring answered. Once it fails to, later stores of the session go straight to
 // the preferences instead of each waiting for it again.
@@ -34,7 +34,7 @@ void remember(const QString& password)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_password = password;
-    g_unread = false;
+    g_taken = true;
 }
 
 bool storeInKeyring(const QString& password)
@@ -79,17 +79,15 @@ QString getProxyPassword()
     return g_password;
 }
 
-ProxySettings readProxySettings()
-{
-    ProxySettings p;
-    p.read = getProxySettings(p.useProxy, p.server, p.port, p.useAuth, p.user, p.password);
-    return p;
-}
-
-bool proxyPasswordUnread()
+bool proxyPasswordTaken()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_unread;
+    return g_taken;
+}
+
+bool takeProxyPassword()
+{
+    return proxyPasswordTaken() || loadProxyPassword();
 }
 
 bool loadProxyPassword()
@@ -99,7 +97,7 @@ bool loadProxyPassword()
         // Neither the keyring's older value nor an empty one stands in for what the store holds.
         std::lock_guard<std::mutex> lock(g_mutex);
         g_password.clear();
-        g_unread = true;
+        g_taken = false;
         return false;
     }
     g_keyring = KeyringState::Unknown;

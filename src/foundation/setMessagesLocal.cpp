@@ -67,6 +67,7 @@ QString setMessagesLocal()
         {"MSG_PREFSWAIT", "The preferences could not be read.  The program goes on as soon as they can be."},
         {"MSG_LOGINUSE", "The log is in use by another program. Please try again in a moment."},
         {"MSG_LOGLINESLOST", "Lines not logged while the log could not be written"},
+        {"MSG_PROXYNOTREAD", "The proxy settings could not be read, so nothing was fetched.  Please try again in a moment."},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

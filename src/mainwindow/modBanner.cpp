@@ -1,11 +1,9 @@
 #include "mainwindow/modBanner.h"
-#include "foundation/PrefKeys.h"
 
 #include "mainwindow/modMainForm.h"
 #include "platform/HTTPSocket.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
-#include "foundation/modVaultmere.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -97,25 +95,24 @@ struct ProxyConf {
     QString host;
     int port = 0;
     QByteArray authHeader;
+    // The stored settings could be read: unread ones send no fetch at all.
+    bool read = true;
 };
 
 // Read on the event thread: the preference store and the keyring belong to it.
 ProxyConf currentProxy()
 {
+    const modUsefulFunctions::ProxySettings s = modUsefulFunctions::readProxySettings();
     ProxyConf p;
-    bool useProxy = false;
-    bool useAuth = false;
-    QString user;
-    QString password;
-    modUsefulFunctions::getProxySettings(useProxy, p.host, p.port, useAuth, user, password);
-    if (useProxy) {
+    p.read = s.read;
+    if (s.useProxy) {
         p.mode = platform::HTTPSocket::ProxyMode::Manual;
-        if (useAuth)
-            p.authHeader = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+        p.host = s.server;
+        p.port = s.port;
+        if (s.useAuth)
+            p.authHeader = "Basic " + (s.user + QLatin1Char(':') + s.password).toUtf8().toBase64();
     } else {
-        const bool automatic = modVaultmere::getPrefsData(prefKeys::iProxy, QStringLiteral("1"))
-                               == QLatin1String("1");
-        p.mode = automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None;
+        p.mode = s.automatic ? platform::HTTPSocket::ProxyMode::System : platform::HTTPSocket::ProxyMode::None;
     }
     return p;
 }
@@ -171,8 +168,12 @@ void requestPicture(const QString& address)
     const int showing = ++g_showing;
     auto fetcher = pictureFetcher;
     ProxyConf proxy;
-    if (!fetcher)
+    if (!fetcher) {
         proxy = currentProxy();
+        // The box stays empty until a later showing can read them.
+        if (!proxy.read)
+            return;
+    }
     ++g_pendingFetches;
     QThread* worker = QThread::create([address, proxy, fetcher, showing] {
         const QImage pic = fetcher ? fetcher(address) : fetchPicture(address, proxy, 5);
@@ -246,7 +247,7 @@ bool getBannerData()
 {
     if (modTessaro::rbBannerURL.isEmpty())
         return false;
-    const modUsefulFunctions::FetchResult r = modUsefulFunctions::fetchURL(modTessaro::rbBannerURL, nullptr, 30);
+    const modUsefulFunctions::FetchResult r = modUsefulFunctions::fetchURL(modTessaro::rbBannerURL, nullptr, 30, false);
     if (!r.isSuccess()) {
         modTessaro::rbBanner = false;
         return false;

@@ -2,6 +2,7 @@
 #include "support/EngineWait.h"
 #include "support/LocalHttpServer.h"
 #include "support/SeamRecorder.h"
+#include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
 
 #include "localization/modLanguages.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -333,6 +335,82 @@ TEST_F(FetchTest, ProxyAuthenticationRequiredShowsMessageAndConnectionWindow)
     EXPECT_EQ(getURLSource("http://kids.example/page"), modLanguages::getCaption("MSG_CONNECTION04"));
     EXPECT_TRUE(QTest::qWaitForWindowActive(frmProxy::instance(), kEngineWaitMs));
     EXPECT_EQ(QApplication::activeWindow(), frmProxy::instance());
+}
+
+// Proxy settings that cannot be read never stand for "no proxy": a fetch then sends nothing and
+// says why. A password that a start could not read is loaded by the next fetch.
+TEST_F(FetchTest, AManualProxyWhoseSettingsCannotBeReadIsNeverGoneAround)
+{
+    // The page answers directly as well: a fetch that went around the proxy shows.
+    const QByteArray credentials = "Basic " + QByteArray("dad:Lantern-77").toBase64();
+    server.fallback([credentials](const HttpRequest& req) {
+        HttpResponse r;
+        if (!req.viaProxy)
+            r.body = "reached directly";
+        else if (req.headers.value("proxy-authorization") != credentials)
+            r.status = 407;
+        else
+            r.body = "through the proxy";
+        return r;
+    });
+    setManualProxy(true, "dad", "Lantern-77");
+    const QString page = server.url("/page");
+    // Each as the click of a window would run it.
+    const auto fetchText = [&](QPlainTextEdit* area) {
+        QString result;
+        asOneEvent([&] { result = getURLSource(page, area); });
+        return result;
+    };
+
+    {
+        ChangingHold busy(modVaultmere::prefsPath);
+        ASSERT_TRUE(busy.held());
+        EXPECT_FALSE(loadProxyPassword());
+    }
+    EXPECT_EQ(fetchText(nullptr), "through the proxy");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].viaProxy);
+
+    for (bool passwordTaken : {true, false}) {
+        SCOPED_TRACE(passwordTaken ? "store held during the fetch" : "also the password unread");
+        ChangingHold busy(modVaultmere::prefsPath);
+        ASSERT_TRUE(busy.held());
+        if (!passwordTaken)
+            EXPECT_FALSE(loadProxyPassword());
+        server.clearRequests();
+        seams.messages.clear();
+
+        // The connection test says why, in place of "Proxy: None".
+        QPlainTextEdit area;
+        EXPECT_EQ(fetchText(&area), "Connection Error");
+        const QString unread = modLanguages::getCaption("MSG_PROXYNOTREAD");
+        EXPECT_EQ(area.toPlainText(), unread + "\n\n\nConnection Error\n");
+        // Another fetch of the parent's says it in a box; the banner list's waits quietly.
+        QImage picture;
+        asOneEvent([&] { picture = getPictureSource(page, nullptr, 0, 5); });
+        EXPECT_TRUE(picture.isNull());
+        EXPECT_EQ(seams.messages, QStringList{unread});
+        FetchResult quiet;
+        asOneEvent([&] { quiet = fetchURL(page, nullptr, 30, false); });
+        EXPECT_EQ(quiet.outcome, FetchResult::Outcome::ConnectionError);
+        EXPECT_EQ(seams.messages.size(), 1);
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
+// The connection window, opened after a start that could not read the password, loads it.
+TEST_F(FetchTest, TheConnectionWindowTakesAPasswordTheStartCouldNotRead)
+{
+    setManualProxy(true, "dad", "Lantern-77");
+    {
+        ChangingHold busy(modVaultmere::prefsPath);
+        ASSERT_TRUE(busy.held());
+        EXPECT_FALSE(loadProxyPassword());
+    }
+    frmProxy::instance()->show();
+    EXPECT_EQ(frmProxy::instance()->txtPass->text(), "Lantern-77");
+    EXPECT_TRUE(proxyPasswordTaken());
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join('|').toStdString();
 }
 
 TEST_F(FetchTest, HttpsThroughProxySendsAuthorizationOnlyInTheTunnelRequest)

@@ -1,5 +1,6 @@
 // The proxy password: in the keyring where one answers, in the owner-only preference file where
 // none does, moved out of the preferences once a keyring answers, and sent to the proxy either way.
+#include "support/FakeKeyring.h"
 #include "support/LocalHttpServer.h"
 #include "support/SeamRecorder.h"
 #include "support/StoreTrouble.h"
@@ -20,46 +21,8 @@
 #include <gtest/gtest.h>
 
 using namespace modUsefulFunctions;
-using platform::KeyringOp;
-using platform::KeyringStatus;
 
 namespace {
-
-// An in-memory keyring installed over the test main's "no keyring" for its lifetime.
-struct FakeKeyring {
-    QMap<QString, QString> entries; // "service/key" -> secret
-    bool answering = true;
-    int calls = 0;
-
-    FakeKeyring()
-    {
-        m_saved = platform::hooks().keyring;
-        platform::hooks().keyring = [this](KeyringOp op, const QString& key, QString& value) {
-            ++calls;
-            if (!answering)
-                return KeyringStatus::Unavailable;
-            const QString k = modTessaro::rbProgName + u'/' + key;
-            switch (op) {
-            case KeyringOp::Read:
-                if (!entries.contains(k))
-                    return KeyringStatus::NotFound;
-                value = entries.value(k);
-                return KeyringStatus::Ok;
-            case KeyringOp::Write:
-                entries.insert(k, value);
-                return KeyringStatus::Ok;
-            case KeyringOp::Remove:
-                return entries.remove(k) ? KeyringStatus::Ok : KeyringStatus::NotFound;
-            }
-            return KeyringStatus::Unavailable;
-        };
-    }
-    ~FakeKeyring() { platform::hooks().keyring = m_saved; }
-    QString held() const { return entries.value(modTessaro::rbProgName + "/sProxyPass", "<none>"); }
-
-private:
-    std::function<KeyringStatus(KeyringOp, const QString&, QString&)> m_saved;
-};
 
 class ProxyPasswordTest : public TempDataHome {
 protected:
@@ -209,8 +172,9 @@ TEST_F(ProxyPasswordTest, ProxySettingsOfAStoreThatCannotBeReadAreUnread)
     EXPECT_TRUE(p.server.isEmpty());
 }
 
-// A start that could not read the store takes neither an empty password nor the keyring's older
-// one: the settings count as unread (a window stores nothing over them) until a load reads it.
+// A load that could not read the store takes neither an empty password nor the keyring's older
+// one: the settings count as unread (a window stores nothing over them) until a load reads it,
+// which the next reading of the settings does once the store answers.
 TEST_F(ProxyPasswordTest, APasswordTheStoreCouldNotGiveIsUnreadUntilALoadReadsIt)
 {
     for (bool withKeyring : {false, true}) {
@@ -227,12 +191,18 @@ TEST_F(ProxyPasswordTest, APasswordTheStoreCouldNotGiveIsUnreadUntilALoadReadsIt
             EXPECT_FALSE(loadProxyPassword());
         }
         EXPECT_EQ(getProxyPassword(), "");
-        EXPECT_FALSE(readProxySettings().read);
+        EXPECT_FALSE(proxyPasswordTaken());
+        {
+            HeldStore held(modVaultmere::prefsPath);
+            ASSERT_TRUE(held.held());
+            EXPECT_FALSE(readProxySettings().read);
+        }
         EXPECT_EQ(storedPref(), kSecret);
 
-        EXPECT_TRUE(loadProxyPassword());
+        const ProxySettings p = readProxySettings();
+        EXPECT_TRUE(p.read);
+        EXPECT_EQ(p.password, kSecret);
         EXPECT_EQ(getProxyPassword(), kSecret);
-        EXPECT_TRUE(readProxySettings().read);
         if (withKeyring)
             EXPECT_EQ(keyring->held(), kSecret);
         storeProxyPassword("");

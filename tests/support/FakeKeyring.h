@@ -1,0 +1,46 @@
+#pragma once
+// An in-memory keyring installed over the test main's "no keyring" for its lifetime; it counts
+// the times it is asked.
+#include "foundation/modTessaro.h"
+#include "platform/Keyring.h"
+#include "platform/Seams.h"
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+struct FakeKeyring {
+    QMap<QString, QString> entries; // "service/key" -> secret
+    bool answering = true;
+    int calls = 0;
+
+    FakeKeyring()
+    {
+        m_saved = platform::hooks().keyring;
+        platform::hooks().keyring = [this](platform::KeyringOp op, const QString& key, QString& value) {
+            ++calls;
+            if (!answering)
+                return platform::KeyringStatus::Unavailable;
+            const QString k = modTessaro::rbProgName + u'/' + key;
+            switch (op) {
+            case platform::KeyringOp::Read:
+                if (!entries.contains(k))
+                    return platform::KeyringStatus::NotFound;
+                value = entries.value(k);
+                return platform::KeyringStatus::Ok;
+            case platform::KeyringOp::Write:
+                entries.insert(k, value);
+                return platform::KeyringStatus::Ok;
+            case platform::KeyringOp::Remove:
+                return entries.remove(k) ? platform::KeyringStatus::Ok : platform::KeyringStatus::NotFound;
+            }
+            return platform::KeyringStatus::Unavailable;
+        };
+    }
+    ~FakeKeyring() { platform::hooks().keyring = m_saved; }
+    QString held() const { return entries.value(modTessaro::rbProgName + "/sProxyPass", "<none>"); }
+
+private:
+    std::function<platform::KeyringStatus(platform::KeyringOp, const QString&, QString&)> m_saved;
+};
