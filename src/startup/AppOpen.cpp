@@ -30,7 +30,8 @@ void modTessaro::eventAppOpen()
     modLanguages::setMessages();
     // Also for an existing file: one left without its table or damaged is mended here.
     modVaultmere::createDatabase();
-    modUsefulFunctions::loadProxyPassword();
+    // The proxy password is not taken here: the keyring may ask for its own password in a
+    // window, which a start that goes to Kid Mode would cover. The parent's side takes it.
     App::languageFilesUnread = !modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
     const std::optional<QString> language = modVaultmere::readPrefsData(prefKeys::Language, modLanguages::constLang(QString()));
@@ -56,8 +57,6 @@ void App::storeReadable(const std::optional<QString>& language)
     const bool languageFilesRedone = languageFilesUnread && modLanguages::createLanguageFiles();
     if (languageFilesRedone)
         languageFilesUnread = false;
-    if (modUsefulFunctions::proxyPasswordUnread())
-        modUsefulFunctions::loadProxyPassword();
     if (language)
         loadLanguage(*language);
     else if (languageFilesRedone)

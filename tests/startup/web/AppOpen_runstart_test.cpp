@@ -3,6 +3,7 @@
 #include "appopen_Fixture.h"
 #include "kidmode/kidwin_Fixture.h"
 #include "kidmode/web/kidwin_WebFixture.h"
+#include "support/FakeKeyring.h"
 #include "support/StoreTrouble.h"
 
 #include "foundation/modUsefulFunctions.h"
@@ -321,6 +322,44 @@ TEST_F(StartInKidMode, KidModeThatCannotReadTheStoreWaitsInsteadOfShowingTheMain
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
 }
 
+// A keyring may ask for its own password in a window of its own, which Kid Mode would cover: a
+// start that goes to Kid Mode asks it nothing. The parent's side takes the password, moving it
+// out of the preferences: once the main window shows, or the first fetch after a stay.
+TEST_F(StartInKidMode, AStartToKidModeAsksTheKeyringNothing)
+{
+    frmSplash::periodMs = 150;
+    for (bool runStart : {true, false}) {
+        SCOPED_TRACE(runStart ? "Kid Mode" : "main window");
+        {
+            // Memory holds no password, as at a real start.
+            HeldStore held(modVaultmere::prefsPath);
+            ASSERT_TRUE(held.held());
+            ASSERT_FALSE(modUsefulFunctions::loadProxyPassword());
+        }
+        setPref(QStringLiteral("sProxyPass"), QStringLiteral("Kettle-Orchard-93"));
+        setPref(QStringLiteral("AnnachkRunStart"), runStart ? QStringLiteral("True") : QStringLiteral("False"));
+        FakeKeyring keyring;
+        App::Event_Open();
+        if (runStart) {
+            ASSERT_TRUE(kidwinWaitFor(kidModeShown));
+            kidwinSettle();
+            EXPECT_EQ(keyring.calls, 0);
+            modKidBrowser::FullscreenEnd();
+            ASSERT_TRUE(kidwinWaitFor(mainShown));
+            EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QStringLiteral("Kettle-Orchard-93"));
+            EXPECT_EQ(modUsefulFunctions::readProxySettings().password, QStringLiteral("Kettle-Orchard-93"));
+        } else {
+            ASSERT_TRUE(kidwinWaitFor(mainShown));
+            ASSERT_TRUE(kidwinWaitFor([&] { return keyring.calls > 0; }));
+        }
+        EXPECT_EQ(keyring.held(), QStringLiteral("Kettle-Orchard-93"));
+        EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QString());
+        deleteProgramWindows();
+        resetKidState();
+    }
+    EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
+}
+
 // Quit and the close box of the waiting window end the program.
 TEST_F(StartInKidMode, WaitingWindowQuitsByItsButtonAndItsCloseBox)
 {
@@ -388,8 +427,8 @@ TEST_P(StartOnABusyStore, AWindowShowsAtOnceAndNothingUnreadIsTakenForEmpty)
     ASSERT_TRUE(kidwinWaitFor(kidModeShown));
     EXPECT_TRUE(modKidBrowser::stay.passwordRequired);
     EXPECT_EQ(modLanguages::strLang, QStringLiteral("German - Deutsch"));
-    EXPECT_EQ(modUsefulFunctions::getProxyPassword(), QStringLiteral("Kettle-Orchard-93"));
     EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QStringLiteral("Kettle-Orchard-93"));
+    EXPECT_EQ(modUsefulFunctions::readProxySettings().password, QStringLiteral("Kettle-Orchard-93"));
     EXPECT_EQ(QFileInfo::exists(help), row.helpKept);
     EXPECT_EQ(pref(QStringLiteral("LangVersion")), stamp);
     EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("prefs.rsd.damaged-*")}).isEmpty());
