@@ -116,7 +116,7 @@ void frmStartup::openMain()
     if (frmMain* main = frmMain::existing()) {
         // Tried again after Kid Mode could not begin: the window has opened and its timer is spent.
         if (!start->runStart)
-            showMain(main);
+            main->show();
         else if (!modKidBrowser::FullscreenStart(false))
             kidModeStartFailed();
         return;
@@ -126,15 +126,7 @@ void frmStartup::openMain()
     frmMain* main = frmMain::instance();
     frmMain::startInKidMode = false;
     if (!start->runStart)
-        showMain(main);
-}
-
-void frmStartup::showMain(frmMain* main)
-{
-    main->show();
-    // The parent's window is up: the proxy password is taken now, once the window has had its
-    // turn to draw, so that a keyring asking for its own password asks the parent.
-    QTimer::singleShot(0, main, [] { modUsefulFunctions::takeProxyPassword(); });
+        main->show();
 }
 
 void frmStartup::kidModeStartFailed()

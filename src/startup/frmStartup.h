@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QTimer;
-class frmMain;
 
 class frmStartup : public QWidget {
     Q_OBJECT
@@ -37,7 +36,6 @@ private:
     enum class Step { Decide, OpenMain };
     void waitForPrefs(Step step, const QString& messageKey);
     void stopWaiting();
-    void showMain(frmMain* main);
 
     Step m_retryStep = Step::Decide;
     bool m_kidModeSaid = false;  // the last reading put this start in Kid Mode

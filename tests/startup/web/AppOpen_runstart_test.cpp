@@ -324,7 +324,7 @@ TEST_F(StartInKidMode, KidModeThatCannotReadTheStoreWaitsInsteadOfShowingTheMain
 
 // A keyring may ask for its own password in a window of its own, which Kid Mode would cover: a
 // start that goes to Kid Mode asks it nothing. The parent's side takes the password, moving it
-// out of the preferences: once the main window shows, or the first fetch after a stay.
+// out of the preferences, once the main window shows: after the start, or after the stay.
 TEST_F(StartInKidMode, AStartToKidModeAsksTheKeyringNothing)
 {
     frmSplash::periodMs = 150;
@@ -344,14 +344,12 @@ TEST_F(StartInKidMode, AStartToKidModeAsksTheKeyringNothing)
             ASSERT_TRUE(kidwinWaitFor(kidModeShown));
             kidwinSettle();
             EXPECT_EQ(keyring.calls, 0);
-            modKidBrowser::FullscreenEnd();
-            ASSERT_TRUE(kidwinWaitFor(mainShown));
             EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QStringLiteral("Kettle-Orchard-93"));
-            EXPECT_EQ(modUsefulFunctions::readProxySettings().password, QStringLiteral("Kettle-Orchard-93"));
-        } else {
-            ASSERT_TRUE(kidwinWaitFor(mainShown));
-            ASSERT_TRUE(kidwinWaitFor([&] { return keyring.calls > 0; }));
+            modKidBrowser::FullscreenEnd();
         }
+        ASSERT_TRUE(kidwinWaitFor(mainShown));
+        ASSERT_TRUE(kidwinWaitFor([&] { return keyring.calls > 0; }));
+        EXPECT_EQ(modUsefulFunctions::getProxyPassword(), QStringLiteral("Kettle-Orchard-93"));
         EXPECT_EQ(keyring.held(), QStringLiteral("Kettle-Orchard-93"));
         EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QString());
         deleteProgramWindows();
