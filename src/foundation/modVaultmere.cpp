@@ -350,11 +350,19 @@ bool isBusyCode(const QSqlError& error)
     return ok && (code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */);
 }
 
+// A file a transaction's work writes in step with its values. Such a transaction begins
+// EXCLUSIVE, so that no reader holds up its commit once the file is written; undo puts the file
+// back, while the store is still held, when the commit fails all the same.
+struct AlongsideFile {
+    std::function<void()> undo;
+};
+
 // Runs work in one IMMEDIATE transaction on the store at path, committed when work answers true
 // and rolled back otherwise; false when the file cannot be opened or nothing was committed.
 // held, when given, tells whether the transaction could not begin or commit because another
 // connection held the store past the wait.
-bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDatabase&)>& work, bool* held = nullptr)
+bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDatabase&)>& work, bool* held = nullptr,
+                        const AlongsideFile* file = nullptr)
 {
     PrefsConnection conn(path);
     if (!conn.isOpen())
@@ -363,7 +371,7 @@ bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDataba
     // Holds the write lock from its start: a second writer waits out the busy timeout here, where
     // a deferred one would fail on "database is locked" without waiting.
     QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    if (!begin.exec(file ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"))) {
         if (held)
             *held = isBusyCode(begin.lastError());
         return false;
@@ -373,6 +381,8 @@ bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDataba
     if (!ok || !end.exec(QStringLiteral("COMMIT"))) {
         if (held && ok)
             *held = isBusyCode(end.lastError());
+        if (ok && file && file->undo)
+            file->undo();
         end.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
@@ -380,9 +390,9 @@ bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDataba
 }
 
 // The same on the preference file; false also when it is missing.
-bool inWriteTransaction(const std::function<bool(QSqlDatabase&)>& work)
+bool inWriteTransaction(const std::function<bool(QSqlDatabase&)>& work, const AlongsideFile* file = nullptr)
 {
-    return prefsFileExists() && inWriteTransaction(modVaultmere::prefsPath, work);
+    return prefsFileExists() && inWriteTransaction(modVaultmere::prefsPath, work, nullptr, file);
 }
 
 enum class Mend { Done, Held, Failed };
@@ -474,16 +484,19 @@ std::optional<QString> userIn(QSqlDatabase& db)
 }
 
 // Runs work in one write transaction when user is the current user there.
-modVaultmere::UserWrite inUserWriteTransaction(const QString& user, const std::function<bool(QSqlDatabase&)>& work)
+modVaultmere::UserWrite inUserWriteTransaction(const QString& user, const std::function<bool(QSqlDatabase&)>& work,
+                                               const AlongsideFile* file = nullptr)
 {
     bool otherUser = false;
-    const bool stored = inWriteTransaction([&](QSqlDatabase& db) {
-        const std::optional<QString> current = userIn(db);
-        if (!current)
-            return false;
-        otherUser = *current != user;
-        return !otherUser && work(db);
-    });
+    const bool stored = inWriteTransaction(
+        [&](QSqlDatabase& db) {
+            const std::optional<QString> current = userIn(db);
+            if (!current)
+                return false;
+            otherUser = *current != user;
+            return !otherUser && work(db);
+        },
+        file);
     using modVaultmere::UserWrite;
     return stored ? UserWrite::Stored : otherUser ? UserWrite::OtherUser : UserWrite::NotStored;
 }
@@ -631,17 +644,30 @@ UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QS
     return saveUserPrefsData(user, {{key, value}});
 }
 
+namespace {
+bool writeUserRows(QSqlDatabase& db, const QString& user, const UserValues& values)
+{
+    for (const auto& [key, value] : values) {
+        const QString name = user + key;
+        const FirstRow row = firstRow(db, name);
+        if (!row.read || !writeRow(db, row, name, textValue(value)))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 UserWrite saveUserPrefsData(const QString& user, const UserValues& values)
 {
-    return inUserWriteTransaction(user, [&](QSqlDatabase& db) {
-        for (const auto& [key, value] : values) {
-            const QString name = user + key;
-            const FirstRow row = firstRow(db, name);
-            if (!row.read || !writeRow(db, row, name, textValue(value)))
-                return false;
-        }
-        return true;
-    });
+    return inUserWriteTransaction(user, [&](QSqlDatabase& db) { return writeUserRows(db, user, values); });
+}
+
+UserWrite saveUserPrefsData(const QString& user, const UserValues& values, const std::function<bool()>& writeFile,
+                            const std::function<void()>& undoFile)
+{
+    const AlongsideFile file{undoFile};
+    return inUserWriteTransaction(
+        user, [&](QSqlDatabase& db) { return writeUserRows(db, user, values) && writeFile(); }, &file);
 }
 
 ActionWait::ActionWait()

@@ -61,6 +61,12 @@ enum class UserWrite {
 UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QString& value);
 using UserValues = std::vector<std::pair<QLatin1StringView, QString>>;
 UserWrite saveUserPrefsData(const QString& user, const UserValues& values);
+// The same with a file that has to agree with the values: writeFile runs once they are written,
+// while the store is held by this copy alone, just before the commit, so that no other copy's
+// file or values come between. writeFile answering false stores nothing (it leaves the file as it
+// was); undoFile puts the file back when the commit fails after it, while the store is still held.
+UserWrite saveUserPrefsData(const QString& user, const UserValues& values, const std::function<bool()>& writeFile,
+                            const std::function<void()>& undoFile);
 
 // How long one call waits on a store another process holds without changing it, in
 // milliseconds. Other copies' ordinary writes, however many follow each other, change the store

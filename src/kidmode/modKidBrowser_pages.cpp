@@ -45,15 +45,22 @@ int clampChannel(int v)
     return std::clamp(v, 0, 255);
 }
 
-bool saveJpeg(const QImage& pic, const QString& path)
+namespace {
+// The picture as a JPEG file's bytes; none when there is no picture or it cannot be encoded.
+QByteArray jpegBytes(const QImage& pic)
 {
-    if (pic.isNull() || path.isEmpty())
-        return false;
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !pic.save(&buffer, "JPG"))
-        return false;
-    return platform::writeAtomic(path, bytes);
+    if (pic.isNull() || !buffer.open(QIODevice::WriteOnly) || !pic.save(&buffer, "JPG"))
+        return {};
+    return bytes;
+}
+} // namespace
+
+bool saveJpeg(const QImage& pic, const QString& path)
+{
+    const QByteArray bytes = jpegBytes(pic);
+    return !bytes.isEmpty() && !path.isEmpty() && platform::writeAtomic(path, bytes);
 }
 
 bool usableFileName(const QString& name)
@@ -178,6 +185,11 @@ Look readLook()
     return look;
 }
 
+// Whether a picture file already there is replaced.
+enum class Replace { Always, OnlyMissing };
+// Built-in picture 1 as user's background file target, its name stored with it.
+void storeFirstBackground(const QString& user, const QString& target, Replace replace);
+
 // Keeps the current user's background picture file present (built-in picture 1 when missing);
 // stored is the user's "bkgImageName" as read, and becomes the name the picture has now.
 void ensureBackgroundFile(const QString& folder, const QString& user, std::optional<QString>& stored)
@@ -203,9 +215,9 @@ void ensureBackgroundFile(const QString& folder, const QString& user, std::optio
     if (usableFileName(name)) {
         const QString path = folder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(path))
-            makeDefaultPicture(path, 1);
+            storeFirstBackground(user, path, Replace::OnlyMissing);
     } else {
-        makeDefaultPicture(folder + QLatin1Char('/') + userBackgroundFileName(user), 1);
+        storeFirstBackground(user, folder + QLatin1Char('/') + userBackgroundFileName(user), Replace::Always);
     }
 }
 
@@ -330,34 +342,57 @@ bool makeDefaultPicture(const QString& user, const QString& target, int index, c
         == modVaultmere::UserWrite::Stored;
 }
 
+namespace {
+// Writes bytes as the picture file target and stores its name, with values, for user. The file is
+// written only while this copy holds the store, just before the commit: no other copy's picture or
+// values come between the two, and a copy killed while it waits for the store has changed
+// nothing. When the values are not stored, target holds what it held before (or is gone again).
+modVaultmere::UserWrite storePictureFile(const QString& user, const QString& target, const QByteArray& bytes,
+                                         modVaultmere::UserValues values, Replace replace)
+{
+    if (target.isEmpty() || bytes.isEmpty())
+        return modVaultmere::UserWrite::NotStored;
+    values.emplace_back(prefKeys::bkgImageName, QFileInfo(target).fileName());
+    constexpr qint64 maxKeptBytes = qint64(64) * 1024 * 1024;
+    bool existed = false;
+    QByteArray before;
+    const auto writeFile = [&] {
+        const QFileInfo now(target);
+        existed = now.exists() || now.isSymLink();
+        if (existed) {
+            if (replace == Replace::OnlyMissing)
+                return false;
+            // A file that could not be put back is not replaced.
+            QFile old(target);
+            if (!now.isFile() || old.size() > maxKeptBytes || !old.open(QIODevice::ReadOnly))
+                return false;
+            before = old.readAll();
+            if (before.size() != old.size())
+                return false;
+        }
+        return platform::writeAtomic(target, bytes);
+    };
+    const auto undoFile = [&] {
+        if (existed)
+            platform::writeAtomic(target, before);
+        else
+            QFile::remove(target);
+    };
+    return modVaultmere::saveUserPrefsData(user, values, writeFile, undoFile);
+}
+
+// Another copy may have written the file since it was found missing: then it stays.
+void storeFirstBackground(const QString& user, const QString& target, Replace replace)
+{
+    storePictureFile(user, target, jpegBytes(backgroundPicture(1, QString())), {}, replace);
+}
+} // namespace
+
 modVaultmere::UserWrite storeBackgroundPicture(const QString& user, const QString& target, int index,
                                                const QString& source, modVaultmere::UserValues alongside)
 {
-    const QImage pic = backgroundPicture(index, source);
-    if (target.isEmpty() || pic.isNull())
-        return modVaultmere::UserWrite::NotStored;
-    // What the file holds now goes back when the store does not take the new picture's values.
-    constexpr qint64 maxKeptBytes = qint64(64) * 1024 * 1024;
-    std::optional<QByteArray> before;
-    bool keepNew = false;
-    if (QFileInfo(target).isFile()) {
-        QFile old(target);
-        if (old.size() <= maxKeptBytes && old.open(QIODevice::ReadOnly))
-            before = old.read(maxKeptBytes);
-        // One that cannot be held stays replaced, whatever the store says.
-        keepNew = !before;
-    }
-    if (!saveJpeg(pic, target))
-        return modVaultmere::UserWrite::NotStored;
-    alongside.emplace_back(prefKeys::bkgImageName, QFileInfo(target).fileName());
-    const modVaultmere::UserWrite result = modVaultmere::saveUserPrefsData(user, alongside);
-    if (result != modVaultmere::UserWrite::Stored && !keepNew) {
-        if (before)
-            platform::writeAtomic(target, *before);
-        else
-            QFile::remove(target);
-    }
-    return result;
+    return storePictureFile(user, target, jpegBytes(backgroundPicture(index, source)), std::move(alongside),
+                            Replace::Always);
 }
 
 QString chosenBackgroundPath()

@@ -9,11 +9,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
+#include <QThreadPool>
+
+#include "foundation/PackagedItems.h"
+#include "foundation/PrefKeys.h"
+#include "foundation/modUsefulFunctions.h"
 
 #include <functional>
 #include <iostream>
+#include <map>
+#include <optional>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -359,4 +374,146 @@ TEST_F(PresetClick, ClicksOnAStoreKeptBusyByAnotherWriterAreStoredWholeOrNotAtAl
     }
     std::cout << storedClicks << " of 12 clicks stored against a busy writer\n";
     EXPECT_GT(storedClicks, 0);
+}
+
+namespace {
+
+// Built-in picture n (1..12) as the program writes it into a JPEG file.
+QByteArray builtInPictureBytes(int n)
+{
+    const QImage pic = modUsefulFunctions::StringToPicture(
+        PackagedItems::bkgPicNumber(n), QStringLiteral("bkgPic%1.jpg").arg(n, 2, 10, QLatin1Char('0')));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pic.save(&buffer, "JPG");
+    return bytes;
+}
+
+// Which built-in picture a file holds: 1..12, 0 for none of them.
+int builtInPictureIn(const QByteArray& file)
+{
+    for (int n = 1; n <= 12; ++n)
+        if (file == builtInPictureBytes(n))
+            return n;
+    return 0;
+}
+
+// Another copy of the program doing work: a child process that ends with the number work gives.
+pid_t anotherCopy(const std::function<int()>& work)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work());
+    return pid;
+}
+
+// Another copy storing the built-in picture of a click on tile index for Anna; it ends with what
+// became of it.
+pid_t anotherCopyClicks(const QString& target, int index)
+{
+    return anotherCopy([=] {
+        return int(modKidBrowser::storeBackgroundPicture(
+            QStringLiteral("Anna"), target, index + 1, QString(),
+            {{prefKeys::bgtype, QStringLiteral("3")}, {prefKeys::preSetBKG, QString::number(index)}}));
+    });
+}
+
+// True once the process has the store's file open, waiting for it; false when it ended first.
+bool waitsForStore(pid_t pid)
+{
+    const QString store = QFileInfo(modVaultmere::prefsPath).canonicalFilePath();
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == store)
+                return true;
+        if (::waitpid(pid, nullptr, WNOHANG) != 0)
+            return false;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+// What became of a copy: its UserWrite, or -1 when it did not end on its own.
+int ended(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// Anna's preset 3 is stored with its picture; another program holds the store while other copies
+// click tiles 6 and 9 or build a page, and a copy may be killed while it waits. However it ends,
+// the file that "bkgImageName" names holds the built-in picture of the preset stored, and a copy
+// whose click was stored was not told otherwise.
+TEST_F(PresetClick, CopiesClickingOrKilledWhileAnotherProgramHoldsTheStoreLeaveTheFileWithItsPreset)
+{
+    enum class End { ReleasedWhileBothWait, HeldUntilBothGiveUp, FirstKilledInItsWait };
+    struct Case {
+        const char* name;
+        bool pageFirst;   // the first copy builds the time-out page, the picture file missing
+        End end;
+    };
+    const Case cases[] = {
+        {"released while both copies wait", false, End::ReleasedWhileBothWait},
+        {"held until both copies give up", false, End::HeldUntilBothGiveUp},
+        {"the first copy killed while it waits", false, End::FirstKilledInItsWait},
+        {"a page built with the file missing, released while both wait", true, End::ReleasedWhileBothWait},
+    };
+    const int stored = int(modVaultmere::UserWrite::Stored);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(modKidBrowser::storeBackgroundPicture(
+                      QStringLiteral("Anna"), presetFile(), 4, QString(),
+                      {{prefKeys::bgtype, QStringLiteral("3")}, {prefKeys::preSetBKG, QStringLiteral("3")}}),
+                  modVaultmere::UserWrite::Stored);
+        ASSERT_EQ(builtInPictureIn(this->stored().file), 4);
+        if (c.pageFirst)
+            ASSERT_TRUE(QFile::remove(presetFile()));
+
+        std::map<int, int> clicks;   // tile index -> UserWrite of its copy
+        std::optional<ChangingHold> hold(std::in_place, modVaultmere::prefsPath);
+        ASSERT_TRUE(hold->held());
+        const pid_t first = c.pageFirst ? anotherCopy([] { return modKidBrowser::writeTimeoutPage().isEmpty() ? 1 : 0; })
+                                        : anotherCopyClicks(presetFile(), 6);
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(waitsForStore(first));
+        if (c.end == End::FirstKilledInItsWait) {
+            ASSERT_EQ(::kill(first, SIGKILL), 0);
+            EXPECT_EQ(ended(first), -1);
+            hold.reset();
+        } else {
+            const pid_t second = anotherCopyClicks(presetFile(), 9);
+            ASSERT_GT(second, 0);
+            ASSERT_TRUE(waitsForStore(second));
+            if (c.end == End::ReleasedWhileBothWait)
+                hold.reset();
+            const int firstEnded = ended(first);
+            if (!c.pageFirst)
+                clicks[6] = firstEnded;
+            clicks[9] = ended(second);
+            hold.reset();
+            if (c.end == End::HeldUntilBothGiveUp) {
+                EXPECT_NE(clicks[6], stored);
+                EXPECT_NE(clicks[9], stored);
+            }
+        }
+        const Stored now = this->stored();
+        EXPECT_EQ(now.name, QStringLiteral("Annabackground.jpg"));
+        EXPECT_EQ(now.bgtype, QStringLiteral("3"));
+        // A page finds the file missing and no click stored: built-in picture 1 takes its place.
+        const int picture = c.pageFirst && clicks[9] != stored ? 1 : now.preset.toInt() + 1;
+        EXPECT_EQ(builtInPictureIn(now.file), picture) << "stored preset " << now.preset.toStdString();
+        if (std::any_of(clicks.begin(), clicks.end(), [&](const auto& click) { return click.second == stored; }))
+            EXPECT_EQ(clicks[now.preset.toInt()], stored) << "stored preset " << now.preset.toStdString();
+        else
+            EXPECT_EQ(now.preset, QStringLiteral("3"));
+    }
 }
