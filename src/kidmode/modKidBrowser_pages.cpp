@@ -381,10 +381,15 @@ modVaultmere::UserWrite storePictureFile(const QString& user, const QString& tar
     return modVaultmere::saveUserPrefsData(user, values, writeFile, undoFile);
 }
 
-// Another copy may have written the file since it was found missing: then it stays.
+// Another copy may have written the file since it was found missing: then it stays. A busy store
+// leaves no page without its background: a file still missing is written all the same, its name
+// stored by a later build.
 void storeFirstBackground(const QString& user, const QString& target, Replace replace)
 {
-    storePictureFile(user, target, jpegBytes(backgroundPicture(1, QString())), {}, replace);
+    const QByteArray bytes = jpegBytes(backgroundPicture(1, QString()));
+    if (storePictureFile(user, target, bytes, {}, replace) != modVaultmere::UserWrite::Stored
+        && !QFileInfo::exists(target) && !bytes.isEmpty())
+        platform::writeAtomic(target, bytes);
 }
 } // namespace
 

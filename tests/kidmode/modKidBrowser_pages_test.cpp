@@ -2,6 +2,7 @@
 #include "engine_Fixture.h"
 
 #include "platform/WriteAtomic.h"
+#include "support/StoreTrouble.h"
 
 #include <QDirIterator>
 #include <QImageReader>
@@ -205,6 +206,21 @@ TEST_F(PagesTest, UnusableBackgroundNameFallsBackToTheUsersFile)
     EXPECT_FALSE(QFileInfo::exists(dataHome() + QStringLiteral("/escape.jpg")));
     EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Defaultbackground.jpg")));
     EXPECT_EQ(pref(QStringLiteral("DefaultbkgImageName")), QStringLiteral("Defaultbackground.jpg"));
+}
+
+// Another copy writing the store when a page finds its background missing: the page still gets
+// built-in picture 1, under the name the store holds.
+TEST_F(PagesTest, AMissingBackgroundIsWrittenAlsoWhileTheStoreTakesNoWrites)
+{
+    setPref(QStringLiteral("DefaultbkgImageName"), QStringLiteral("Defaultbackground.jpg"));
+    const QString file = dataFolder() + QStringLiteral("/Defaultbackground.jpg");
+    ASSERT_FALSE(QFileInfo::exists(file));
+    HeldStore writer(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+    ASSERT_TRUE(writer.held());
+    EXPECT_TRUE(homePage().contains(QStringLiteral("<img src=\"Defaultbackground.jpg\" id=\"bg\" />")));
+    const QImage written(file);
+    EXPECT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QImage(dataFolder() + QStringLiteral("/bkgPic01.jpg")).size());
 }
 
 TEST_F(PagesTest, MakeHomePageCallsTheCaptionHookAndNeedsAViewer)
