@@ -2,12 +2,15 @@
 #include "appopen_Fixture.h"
 #include "support/EngineWait.h"
 #include "support/SeamRecorder.h"
+#include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
+
 
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
 #include "startup/App.h"
 #include "startup/frmAgreement.h"
+#include "startup/frmPrefsWait.h"
 #include "startup/frmSplash.h"
 #include "startup/frmStartup.h"
 #include "foundation/modTessaro.h"
@@ -84,6 +87,13 @@ protected:
             modVaultmere::savePrefsData(name, value);
     }
 
+    template <class W>
+    static bool shown()
+    {
+        W* w = existing<W>();
+        return w && w->isVisible();
+    }
+
     SeamRecorder seams;
     ShowCounter shows;
     QList<int> quits;
@@ -146,3 +156,27 @@ TEST_F(StartupSequenceTest, AcceptingTheAgreementContinuesToTheMainWindow)
     EXPECT_EQ(shows.mainShows, 1);
     EXPECT_TRUE(quits.isEmpty());
 }
+
+// Another program holds a store that lacks its table for writing when the program starts: the
+// waiting window shows, and once the store frees the table is made and the start goes on as
+// stored (nothing is: to the agreement), without a restart and without a message.
+TEST_F(StartupSequenceTest, AStoreWithoutItsTableHeldAtStartGetsItOnceTheStoreFrees)
+{
+    modDoTessaro::doTessaro();
+    modVaultmere::setDBPaths();
+    ASSERT_TRUE(makeStoreWithoutItsTable(modVaultmere::prefsPath));
+    HoldUntilReleased writing(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+    ASSERT_TRUE(writing.held());
+    App::Event_Open();
+    ASSERT_TRUE(engineWaitFor(shown<frmPrefsWait>));
+    EXPECT_FALSE(shown<frmAgreement>());
+
+    writing.release();
+    ASSERT_TRUE(engineWaitFor(shown<frmAgreement>));
+    EXPECT_FALSE(shown<frmPrefsWait>());
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join(u'|').toStdString();
+    EXPECT_TRUE(modVaultmere::savePrefsData("UserAgreement2", "True"));
+    EXPECT_EQ(modVaultmere::getPrefsData("UserAgreement2", ""), "True");
+    EXPECT_TRUE(quits.isEmpty());
+}
+
