@@ -5,6 +5,7 @@
 #include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
 
+#include "languagefiles/modLanguagesFiles.h"
 
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -180,3 +182,30 @@ TEST_F(StartupSequenceTest, AStoreWithoutItsTableHeldAtStartGetsItOnceTheStoreFr
     EXPECT_TRUE(quits.isEmpty());
 }
 
+// A store that reads but takes no writes while the program starts (another program in the middle
+// of a write): the start goes on, and the new version's language files count as made only once
+// their stamp is stored, at the next reading of the store, without removing the help file a
+// second time.
+TEST_F(StartupSequenceTest, LanguageFilesWhoseStampCouldNotBeStoredAreFinishedOnceTheStoreTakesWrites)
+{
+    storeBeforeStart({{"UserAgreement2", "True"}, {"LangVersion", "09"}});
+    const QString help = writeDataFile("Help.xml", "help of the older version");
+    frmSplash::periodMs = kEngineWaitMs;
+    {
+        HoldUntilReleased writing(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+        ASSERT_TRUE(writing.held());
+        App::Event_Open();
+        ASSERT_TRUE(engineWaitFor(shown<frmSplash>));
+        EXPECT_FALSE(QFileInfo::exists(help));
+        EXPECT_EQ(modVaultmere::getPrefsData("LangVersion", ""), "09");
+    }
+    writeDataFile("Help.xml", "help downloaded meanwhile");
+    frmSplash::instance()->timSplash_Action();
+    ASSERT_TRUE(engineWaitFor([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
+    EXPECT_EQ(modVaultmere::getPrefsData("LangVersion", ""),
+              modLanguages::versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR));
+    QFile kept(help);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "help downloaded meanwhile");
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join(u'|').toStdString();
+}
