@@ -572,20 +572,15 @@ void createDatabase()
         case FileState::Unknown:
             createDatabasePending = true;
             return;
-        case FileState::NoTable:
+        case FileState::NoTable: {
             // What is left when an earlier first start died between making the file and its table.
             // Held by another copy (which may be adding it too), it is left as it is for now.
-            switch (addMissingTable(prefsPath)) {
-            case Mend::Done:
-                break;
-            case Mend::Held:
-                createDatabasePending = true;
-                break;
-            case Mend::Failed:
+            const Mend mend = addMissingTable(prefsPath);
+            createDatabasePending = mend == Mend::Held;
+            if (mend == Mend::Failed)
                 modLanguages::myMsgBox(QStringLiteral("VAULTMERE04"));
-                break;
-            }
             return;
+        }
         case FileState::NotDatabase:
             if (!setAside(prefsPath)) {
                 modLanguages::myMsgBox(QStringLiteral("VAULTMERE04"));
