@@ -276,11 +276,6 @@ private:
     bool m_open = false;
 };
 
-bool prefsFileExists()
-{
-    return !modVaultmere::prefsPath.isEmpty() && QFileInfo(modVaultmere::prefsPath).isFile();
-}
-
 // Never bind a null text: it would be stored as SQL NULL, not as the empty text.
 QString textValue(const QString& s)
 {
@@ -392,7 +387,7 @@ bool inWriteTransaction(const QString& path, const std::function<bool(QSqlDataba
 // The same on the preference file; false also when it is missing.
 bool inWriteTransaction(const std::function<bool(QSqlDatabase&)>& work, const AlongsideFile* file = nullptr)
 {
-    return prefsFileExists() && inWriteTransaction(modVaultmere::prefsPath, work, nullptr, file);
+    return modVaultmere::prefsFileExists() && inWriteTransaction(modVaultmere::prefsPath, work, nullptr, file);
 }
 
 enum class Mend { Done, Held, Failed };
@@ -569,6 +564,11 @@ std::optional<QString> PrefsSnapshot::userValue(QLatin1StringView key, const QSt
     return value(*u + key, def);
 }
 
+bool prefsFileExists()
+{
+    return !prefsPath.isEmpty() && QFileInfo(prefsPath).isFile();
+}
+
 void setPrefsPath()
 {
     const QString folder = modUsefulFunctions::getProgramFolder();
@@ -577,17 +577,23 @@ void setPrefsPath()
 
 void createDatabase()
 {
+    createDatabasePending = false;
     if (prefsFileExists()) {
         switch (inspectExisting(prefsPath)) {
         case FileState::Good:
-        case FileState::Unknown:
             return;
-        case FileState::NoTable:
+        case FileState::Unknown:
+            createDatabasePending = true;
+            return;
+        case FileState::NoTable: {
             // What is left when an earlier first start died between making the file and its table.
-            // Held by another copy (which may be adding it too), it is left as it is.
-            if (addMissingTable(prefsPath) == Mend::Failed)
+            // Held by another copy (which may be adding it too), it is left as it is for now.
+            const Mend mend = addMissingTable(prefsPath);
+            createDatabasePending = mend == Mend::Held;
+            if (mend == Mend::Failed)
                 modLanguages::myMsgBox(QStringLiteral("VAULTMERE04"));
             return;
+        }
         case FileState::NotDatabase:
             if (!setAside(prefsPath)) {
                 modLanguages::myMsgBox(QStringLiteral("VAULTMERE04"));

@@ -21,8 +21,15 @@ inline void setDBPaths() { setPrefsPath(); }
 // shows "VAULTMERE04" and tries once more. Only this routine ever creates the file. An existing
 // file without the table gets it; a file that is no database is renamed beside itself
 // ("prefs.rsd.damaged-<time>"), a new store is made in its place and "VAULTMERE05" is shown.
-// A store held by another process past the wait is left as it is, without a message.
+// A store held by another process past the wait is left as it is, without a message, and
+// createDatabasePending says so.
 void createDatabase();
+// The last createDatabase left a store that another process held as it was, not knowing whether
+// it has its table or not having added it: createDatabase is to run again once the store frees.
+inline bool createDatabasePending = false;
+// Whether the database file is there: without it nothing is ever stored, while a write that a
+// held store refused may be stored later.
+bool prefsFileExists();
 // Value of the first stored row named name; def when there is none, and also when the file
 // is missing, unreadable or no preference database. Only for values whose default does no harm
 // when the store cannot be read: readPrefsData tells that case apart.

@@ -27,6 +27,28 @@ QString versionStamp(int major, int minor)
     return QString::number(major) + QString::number(minor);
 }
 
+namespace {
+
+// The data folder where this run made a version change (help removed, packaged files written)
+// whose stamp the store did not take: storing it later removes no help downloaded since.
+QString changeMadeIn;
+
+// Writes the packaged shared and program texts over the data folder's files; false when a
+// packaged text is missing or a write failed.
+bool writePackagedFiles(const QString& sharedFile, const QString& programFile)
+{
+    const QByteArray program = Resources::textItem(QStringLiteral("Localization.txt"));
+    if (program.isEmpty())
+        return false;
+    const QByteArray shared = Resources::textItem(QStringLiteral("LocalizationGlobal.txt"));
+    if (shared.isEmpty())
+        return false;
+    // Each file is replaced whole or not at all; the stamp is stored only when both were written.
+    return writeAtomic(sharedFile, shared) && writeAtomic(programFile, program);
+}
+
+} // namespace
+
 bool createLanguageFiles()
 {
     const QString stamp = versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR);
@@ -50,7 +72,8 @@ bool createLanguageFiles()
     // A version change removes only the help file, which has no packaged copy; the other two
     // are replaced through the writer below, so a failed write leaves their old text in place.
     const bool versionChanged = stored && *stored != stamp;
-    if (versionChanged && QFile::exists(files[2]))
+    const bool changeMade = versionChanged && changeMadeIn == folder;
+    if (versionChanged && !changeMade && QFile::exists(files[2]))
         QFile::remove(files[2]);
 
     bool anyMissing = false;
@@ -58,21 +81,19 @@ bool createLanguageFiles()
         anyMissing = anyMissing || !QFile::exists(f);
     if (!anyMissing && !versionChanged)
         return stored.has_value();
-    const QByteArray program = Resources::textItem(QStringLiteral("Localization.txt"));
-    if (program.isEmpty())
+    // A change made but for its stamp has nothing more to write while the files are there.
+    if ((anyMissing || !changeMade) && !writePackagedFiles(files[0], files[1]))
         return stored.has_value();
-    const QByteArray shared = Resources::textItem(QStringLiteral("LocalizationGlobal.txt"));
-    if (shared.isEmpty())
-        return stored.has_value();
-
-    // Each file is replaced whole or not at all; the stamp is stored only when both were written.
-    if (!writeAtomic(files[0], shared))
-        return stored.has_value();
-    if (!writeAtomic(files[1], program))
-        return stored.has_value();
-    if (stored)
-        modVaultmere::savePrefsData(prefKeys::LangVersion, stamp);
-    return stored.has_value();
+    if (!stored)
+        return false;
+    // The change counts as made once its stamp is stored. Without a database nothing ever is:
+    // every run starts over.
+    if (modVaultmere::savePrefsData(prefKeys::LangVersion, stamp) || !versionChanged || !modVaultmere::prefsFileExists()) {
+        changeMadeIn.clear();
+        return true;
+    }
+    changeMadeIn = folder;
+    return false;
 }
 
 // ---------------------------------------------------------------- help page

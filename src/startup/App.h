@@ -17,8 +17,8 @@ inline std::function<void(int)> quitHook;
 inline bool languageUnread = false;
 // Loads the language of that name ("English - English" for an empty name) and its help page.
 void loadLanguage(const QString& name);
-// The store could not give "LangVersion" when the sequence began: the language files wait for
-// a version change until it does.
+// The store could not give "LangVersion" when the sequence began, or could not take a new one:
+// the language files wait for a version change, or for its stamp, until it reads and takes writes.
 inline bool languageFilesUnread = false;
 // The store reads again after the opening sequence could not read all of it: does what was left
 // (language files, proxy password) and loads language when given (the stored one, read with the

@@ -54,12 +54,14 @@ void modProgramSpecific::eventFormUnload()
 
 void App::storeReadable(const std::optional<QString>& language)
 {
-    const bool languageFilesRedone = languageFilesUnread && modLanguages::createLanguageFiles();
-    if (languageFilesRedone)
+    // Even when it is left undone (its stamp not stored), the step may have written the files:
+    // the language is loaded from them again.
+    const bool languageFilesTried = languageFilesUnread;
+    if (languageFilesTried && modLanguages::createLanguageFiles())
         languageFilesUnread = false;
     if (language)
         loadLanguage(*language);
-    else if (languageFilesRedone)
+    else if (languageFilesTried)
         loadLanguage(modLanguages::strLang);
 }
 

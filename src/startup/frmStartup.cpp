@@ -57,6 +57,10 @@ frmStartup::frmStartup()
     timRetry->setObjectName(QStringLiteral("timRetry"));
     timRetry->setSingleShot(true);
     connect(timRetry, &QTimer::timeout, this, [this] {
+        // What the opening sequence had to leave undone to a store another program held (a
+        // missing table among it) is done first: the start then reads the store as made.
+        if (modVaultmere::createDatabasePending)
+            modVaultmere::createDatabase();
         if (m_retryStep == Step::Decide)
             doOpen();
         else

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 using namespace modVaultmere;
 
@@ -93,25 +91,9 @@ TEST_F(StoreTrouble, StartMakesAnEmptyOrDamagedStoreGoodAgainAndSaysSoOnce)
     }
 }
 
-namespace {
-
-// A database file of another table only, as an earlier first start that died can leave it.
-void makeStoreWithoutItsTable()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        db.setDatabaseName(prefsPath);
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("create table other (x)")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
-}
-
-} // namespace
-
 TEST_F(StoreTrouble, StartAddsTheTableToADatabaseWithoutItAndLeavesAHeldStoreAlone)
 {
-    ASSERT_NO_FATAL_FAILURE(makeStoreWithoutItsTable());
+    ASSERT_TRUE(makeStoreWithoutItsTable(prefsPath));
     SeamRecorder seams;
     createDatabase();
     savePrefsData(QStringLiteral("Language"), QStringLiteral("x"));
@@ -128,19 +110,22 @@ TEST_F(StoreTrouble, StartAddsTheTableToADatabaseWithoutItAndLeavesAHeldStoreAlo
 }
 
 // Another copy holds the write lock of a store without its table past the wait (it may be adding
-// the table itself): the start leaves the store as it is and says nothing; a later start adds it.
+// the table itself): the store is left as it is, without a message, and says it is to be made
+// again; made again once free, it gets its table.
 TEST_F(StoreTrouble, AStoreWithoutItsTableHeldForWritingIsLeftWithoutAMessage)
 {
-    ASSERT_NO_FATAL_FAILURE(makeStoreWithoutItsTable());
+    ASSERT_TRUE(makeStoreWithoutItsTable(prefsPath));
     SeamRecorder seams;
     {
         HeldStore writing(prefsPath, HeldStore::Mode::Immediate);
         ASSERT_TRUE(writing.held());
         createDatabase();
+        EXPECT_TRUE(createDatabasePending);
     }
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join(u'|').toStdString();
     EXPECT_TRUE(setAside().isEmpty());
     createDatabase();
+    EXPECT_FALSE(createDatabasePending);
     EXPECT_TRUE(savePrefsData(QStringLiteral("Language"), QStringLiteral("x")));
     EXPECT_TRUE(seams.messages.isEmpty());
 }

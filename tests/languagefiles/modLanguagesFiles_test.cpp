@@ -151,6 +151,31 @@ TEST_F(Provisioning, AVersionThatCannotBeReadRemovesNothingUntilItIsRead)
     EXPECT_EQ(storedStamp(), stamp());
 }
 
+// Another program in the middle of a write: the stamp is read but cannot be stored. The change
+// counts as undone until its stamp is stored; the call that stores it removes no help file
+// downloaded meanwhile.
+TEST_F(Provisioning, AStampThatCannotBeStoredIsStoredLaterWithoutRemovingHelpAgain)
+{
+    packageBoth();
+    filesOfAnOlderVersion();
+    {
+        HoldUntilReleased writing(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+        ASSERT_TRUE(writing.held());
+        EXPECT_FALSE(createLanguageFiles());
+        EXPECT_FALSE(QFileInfo::exists(path("Help.xml")));
+        EXPECT_EQ(readBytes(path("Localization.xml")), kProgram);
+        // Tried again while the store still takes no writes: still undone.
+        EXPECT_FALSE(createLanguageFiles());
+    }
+    EXPECT_EQ(storedStamp(), QStringLiteral("09"));
+
+    writeDataFile(QStringLiteral("Help.xml"), "help downloaded meanwhile");
+    EXPECT_TRUE(createLanguageFiles());
+    EXPECT_EQ(readBytes(path("Help.xml")), QByteArray("help downloaded meanwhile"));
+    EXPECT_EQ(readBytes(path("Localization.xml")), kProgram);
+    EXPECT_EQ(storedStamp(), stamp());
+}
+
 TEST_F(Provisioning, WithoutADatabaseEveryRunStartsOver)
 {
     modVaultmere::prefsPath.clear();

@@ -59,26 +59,30 @@ private:
     bool m_held = false;
 };
 
-// Another program holding the store with "BEGIN EXCLUSIVE": a process of the sqlite3 shell that
-// runs a shell command while it holds the store and lets go when the command ends. The
-// constructor returns once the hold is in place.
+// Another program holding the store (with "BEGIN EXCLUSIVE", or "BEGIN IMMEDIATE" as one in the
+// middle of a write): a process of the sqlite3 shell that runs a shell command while it holds the
+// store and lets go when the command ends. The constructor returns once the hold is in place.
 class ShellHold {
 public:
-    ShellHold(const QString& path, const QString& command)
+    ShellHold(const QString& path, const QString& command, HeldStore::Mode mode = HeldStore::Mode::Exclusive)
     {
-        m_shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".timeout 5000"), QStringLiteral("BEGIN EXCLUSIVE;"),
+        const QString begin = mode == HeldStore::Mode::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE;") : QStringLiteral("BEGIN IMMEDIATE;");
+        m_shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".timeout 5000"), begin,
                                                   QStringLiteral(".shell ") + command, QStringLiteral("COMMIT;")});
-        m_held = m_shell.waitForStarted(5000) && waitUntilHeld(path);
+        m_held = m_shell.waitForStarted(5000) && waitUntilHeld(path, mode);
     }
-    ~ShellHold() { m_shell.waitForFinished(30000); }
+    ~ShellHold() { finish(); }
     ShellHold(const ShellHold&) = delete;
     ShellHold& operator=(const ShellHold&) = delete;
 
     bool held() const { return m_held; }
+    // Returns once the shell has ended, and with it the hold.
+    void finish() { m_shell.waitForFinished(30000); }
 
 private:
-    // The shell's output reaches a pipe only at its end: the hold shows as a read that fails.
-    bool waitUntilHeld(const QString& path)
+    // The shell's output reaches a pipe only at its end: the hold shows as a read that fails, or
+    // for a write lock as a write that cannot begin (whether the store has its table or not).
+    bool waitUntilHeld(const QString& path, HeldStore::Mode mode)
     {
         const QString name = QStringLiteral("shellHoldProbe");
         bool held = false;
@@ -88,7 +92,15 @@ private:
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
             QDeadlineTimer deadline(5000);
             while (db.open() && !deadline.hasExpired() && m_shell.state() == QProcess::Running) {
-                held = !QSqlQuery(db).exec(QStringLiteral("select count(*) from prefs"));
+                QSqlQuery probe(db);
+                if (mode == HeldStore::Mode::Exclusive) {
+                    held = !probe.exec(QStringLiteral("select count(*) from sqlite_master"));
+                } else {
+                    held = !probe.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                    if (!held)
+                        probe.exec(QStringLiteral("ROLLBACK"));
+                }
+                probe.finish();
                 db.close();
                 if (held)
                     break;
@@ -112,32 +124,38 @@ public:
     }
 };
 
-// Held while the store's file keeps changing: the holder touches it every 5 ms, as a program
-// busy with it would, until the object ends (or, at the latest, after about a minute).
-class ChangingHold {
+// Held until release() or the object's end (or, at the latest, after about a minute); the holder
+// runs eachTurn every 5 ms meanwhile.
+class HoldUntilReleased {
 public:
-    explicit ChangingHold(const QString& path)
+    explicit HoldUntilReleased(const QString& path, HeldStore::Mode mode = HeldStore::Mode::Exclusive,
+                               const QString& eachTurn = QStringLiteral(":"))
         : m_stop(freshStopFile(path))
-        , m_hold(path, QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 12000 ]; do touch '%2'; sleep 0.005; i=$((i+1)); done")
-                           .arg(m_stop, path))
+        , m_hold(path,
+                 QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 12000 ]; do %2; sleep 0.005; i=$((i+1)); done")
+                     .arg(m_stop, eachTurn),
+                 mode)
     {
     }
-    ~ChangingHold()
+    ~HoldUntilReleased() { release(); }
+    HoldUntilReleased(const HoldUntilReleased&) = delete;
+    HoldUntilReleased& operator=(const HoldUntilReleased&) = delete;
+
+    bool held() const { return m_hold.held(); }
+    // Lets go, and returns once the holder has.
+    void release()
     {
         QFile stop(m_stop);
         stop.open(QIODevice::WriteOnly);
         stop.close();
+        m_hold.finish();
     }
-    ChangingHold(const ChangingHold&) = delete;
-    ChangingHold& operator=(const ChangingHold&) = delete;
-
-    bool held() const { return m_hold.held(); }
 
 private:
-    // The file whose presence ends the touching, not there yet.
+    // The file whose presence ends the hold, not there yet.
     static QString freshStopFile(const QString& path)
     {
-        const QString stop = path + QStringLiteral(".stop-touching");
+        const QString stop = path + QStringLiteral(".release-hold");
         QFile::remove(stop);
         return stop;
     }
@@ -145,6 +163,30 @@ private:
     QString m_stop;
     ShellHold m_hold;
 };
+
+// Held while the store's file keeps changing: the holder touches it every 5 ms, as a program
+// busy with it would.
+class ChangingHold : public HoldUntilReleased {
+public:
+    explicit ChangingHold(const QString& path)
+        : HoldUntilReleased(path, HeldStore::Mode::Exclusive, QStringLiteral("touch '%1'").arg(path))
+    {
+    }
+};
+
+// A database file of another table only, as an earlier first start that died can leave it.
+inline bool makeStoreWithoutItsTable(const QString& path)
+{
+    bool made = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        made = db.open() && QSqlQuery(db).exec(QStringLiteral("create table other (x)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return made;
+}
 
 // Another program writing the store one transaction after another: each holds the write lock for
 // holdMs while it keeps changing the file (touched every 5 ms), with gapMs between them, until the

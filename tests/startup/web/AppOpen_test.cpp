@@ -2,12 +2,16 @@
 #include "appopen_Fixture.h"
 #include "support/EngineWait.h"
 #include "support/SeamRecorder.h"
+#include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
+
+#include "languagefiles/modLanguagesFiles.h"
 
 #include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
 #include "startup/App.h"
 #include "startup/frmAgreement.h"
+#include "startup/frmPrefsWait.h"
 #include "startup/frmSplash.h"
 #include "startup/frmStartup.h"
 #include "foundation/modTessaro.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -84,6 +89,13 @@ protected:
             modVaultmere::savePrefsData(name, value);
     }
 
+    template <class W>
+    static bool shown()
+    {
+        W* w = existing<W>();
+        return w && w->isVisible();
+    }
+
     SeamRecorder seams;
     ShowCounter shows;
     QList<int> quits;
@@ -145,4 +157,55 @@ TEST_F(StartupSequenceTest, AcceptingTheAgreementContinuesToTheMainWindow)
     engineSettle();
     EXPECT_EQ(shows.mainShows, 1);
     EXPECT_TRUE(quits.isEmpty());
+}
+
+// Another program holds a store that lacks its table for writing when the program starts: the
+// waiting window shows, and once the store frees the table is made and the start goes on as
+// stored (nothing is: to the agreement), without a restart and without a message.
+TEST_F(StartupSequenceTest, AStoreWithoutItsTableHeldAtStartGetsItOnceTheStoreFrees)
+{
+    modDoTessaro::doTessaro();
+    modVaultmere::setDBPaths();
+    ASSERT_TRUE(makeStoreWithoutItsTable(modVaultmere::prefsPath));
+    HoldUntilReleased writing(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+    ASSERT_TRUE(writing.held());
+    App::Event_Open();
+    ASSERT_TRUE(engineWaitFor(shown<frmPrefsWait>));
+    EXPECT_FALSE(shown<frmAgreement>());
+
+    writing.release();
+    ASSERT_TRUE(engineWaitFor(shown<frmAgreement>));
+    EXPECT_FALSE(shown<frmPrefsWait>());
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join(u'|').toStdString();
+    EXPECT_TRUE(modVaultmere::savePrefsData("UserAgreement2", "True"));
+    EXPECT_EQ(modVaultmere::getPrefsData("UserAgreement2", ""), "True");
+    EXPECT_TRUE(quits.isEmpty());
+}
+
+// A store that reads but takes no writes while the program starts (another program in the middle
+// of a write): the start goes on, and the new version's language files count as made only once
+// their stamp is stored, at the next reading of the store, without removing the help file a
+// second time.
+TEST_F(StartupSequenceTest, LanguageFilesWhoseStampCouldNotBeStoredAreFinishedOnceTheStoreTakesWrites)
+{
+    storeBeforeStart({{"UserAgreement2", "True"}, {"LangVersion", "09"}});
+    const QString help = writeDataFile("Help.xml", "help of the older version");
+    frmSplash::periodMs = kEngineWaitMs;
+    {
+        HoldUntilReleased writing(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+        ASSERT_TRUE(writing.held());
+        App::Event_Open();
+        ASSERT_TRUE(engineWaitFor(shown<frmSplash>));
+        EXPECT_FALSE(QFileInfo::exists(help));
+        EXPECT_EQ(modVaultmere::getPrefsData("LangVersion", ""), "09");
+    }
+    writeDataFile("Help.xml", "help downloaded meanwhile");
+    frmSplash::instance()->timSplash_Action();
+    ASSERT_TRUE(engineWaitFor([] { return existing<frmMain>() && frmMain::instance()->isVisible(); }));
+    EXPECT_EQ(modVaultmere::getPrefsData("LangVersion", ""),
+              modLanguages::versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR));
+    QFile kept(help);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "help downloaded meanwhile");
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join(u'|').toStdString();
 }
