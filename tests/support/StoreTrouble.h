@@ -70,11 +70,19 @@ public:
                                                   QStringLiteral(".shell ") + command, QStringLiteral("COMMIT;")});
         m_held = m_shell.waitForStarted(5000) && waitUntilHeld(path);
     }
-    ~ShellHold() { m_shell.waitForFinished(30000); }
+    ~ShellHold() { waitUntilLetGo(); }
     ShellHold(const ShellHold&) = delete;
     ShellHold& operator=(const ShellHold&) = delete;
 
     bool held() const { return m_held; }
+
+protected:
+    // The command's input ends (a command reading it returns), then the shell lets go.
+    void waitUntilLetGo()
+    {
+        m_shell.closeWriteChannel();
+        m_shell.waitForFinished(30000);
+    }
 
 private:
     // The shell's output reaches a pipe only at its end: the hold shows as a read that fails.
@@ -110,6 +118,17 @@ public:
         : ShellHold(path, QStringLiteral("sleep %1").arg(double(ms) / 1000.0, 0, 'f', 3))
     {
     }
+};
+
+// Held until the test lets go (release(), or the end of the object): the hold outlasts whatever
+// the test looks at, however slow the machine. The holder waits for its input to end.
+class HoldUntilReleased : public ShellHold {
+public:
+    explicit HoldUntilReleased(const QString& path)
+        : ShellHold(path, QStringLiteral("head -c 1 >/dev/null"))
+    {
+    }
+    void release() { waitUntilLetGo(); }
 };
 
 // Held while the store's file keeps changing: the holder touches it every 5 ms, as a program
