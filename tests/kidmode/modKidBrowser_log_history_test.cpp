@@ -656,8 +656,8 @@ TEST_F(LogTest, QuittingWritesTheLinesThatWaitAndWaitsNoLongerThanASecond)
         writeLog(QStringLiteral("http://held.example.net/"), false, QStringLiteral("Not in Allowed List"), false, false);
         writeLog(QStringLiteral("Kid Mode window closed"), true, QString(), false, true);
         bKidsMode = false;
-        // The holder keeps the lock for 30 s.
-        EXPECT_LT(quit(), 5000);
+        // The holder keeps the lock for 30 s; the quit gives it about a second.
+        EXPECT_LT(quit(), 2000);
         EXPECT_EQ(lines().size(), 1);
         // Held again at the next quit, and let go while it tries.
         std::thread letGo([&holder] {

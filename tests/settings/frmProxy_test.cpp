@@ -376,7 +376,7 @@ TEST_F(ProxyWindowTest, OpeningDuringABriefHoldStoresNoModeOverTheStoredOne)
 {
     setPref("iProxy", "3");
     {
-        BriefHold hold(modVaultmere::prefsPath, 2000);
+        HoldUntilReleased hold(modVaultmere::prefsPath);
         ASSERT_TRUE(hold.held());
         frmProxy* w = frmProxy::instance();
         for (int index : {0, 1, 3})

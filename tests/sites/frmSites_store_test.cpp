@@ -80,7 +80,7 @@ TEST_F(SitesTest, AnEditorOpenedWhileTheUserCannotBeReadShowsAndStoresNoList)
     setPref(QStringLiteral("AnnaSiteList"), kA);
     frmSites* w = nullptr;
     {
-        BriefHold hold(modVaultmere::prefsPath, 2000);
+        HoldUntilReleased hold(modVaultmere::prefsPath);
         ASSERT_TRUE(hold.held());
         w = frmSites::instance();
     }

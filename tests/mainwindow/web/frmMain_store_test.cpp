@@ -53,7 +53,7 @@ TEST_F(MainwinHeldStore, TitleLeftWithoutItsUserByAHeldStoreNamesHimOnceTheStore
     ASSERT_TRUE(kidwinWaitFor([] { return frmBrowser::existing() && frmBrowser::existing()->isVisible(); }));
 
     {
-        BriefHold other(modVaultmere::prefsPath, 4000);
+        HoldUntilReleased other(modVaultmere::prefsPath);
         ASSERT_TRUE(other.held());
         modKidBrowser::FullscreenEnd();
         ASSERT_TRUE(kidwinWaitFor([this] { return main->isVisible() && !frmBrowser::existing(); }));
@@ -74,7 +74,7 @@ TEST_F(MainwinHeldStore, KidModeTimerThatCannotReadTheStoreLeavesTheWindowHidden
     main = frmMain::instance();
     ASSERT_TRUE(main->timKiosk->isActive());
     {
-        BriefHold other(modVaultmere::prefsPath, 3000);
+        HoldUntilReleased other(modVaultmere::prefsPath);
         ASSERT_TRUE(other.held());
         ASSERT_TRUE(kidwinWaitFor([&] { return failed > 0; }));
         EXPECT_FALSE(main->timKiosk->isActive());

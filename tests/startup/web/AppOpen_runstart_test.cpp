@@ -151,11 +151,12 @@ TEST_P(StartInKidModeHeld, NothingBrowsesUntilTheStoreSaysWhereTheStartGoes)
     setPref(QStringLiteral("AnnachkRunStart"), row.runStart ? QStringLiteral("True") : QStringLiteral("False"));
     setPref(QStringLiteral("Language"), QStringLiteral("German - Deutsch"));
     frmSplash::periodMs = 3000;
-    const int holdMs = row.beforeStart ? 9000 : 6000;
-    std::unique_ptr<BriefHold> hold;
+    // The test looks this long after the hold began, then lets go.
+    const int heldMs = row.beforeStart ? 8300 : 5300;
+    std::unique_ptr<HoldUntilReleased> hold;
     QElapsedTimer held;
     if (row.beforeStart) {
-        hold = std::make_unique<BriefHold>(modVaultmere::prefsPath, holdMs);
+        hold = std::make_unique<HoldUntilReleased>(modVaultmere::prefsPath);
         ASSERT_TRUE(hold->held());
         held.start();
         App::Event_Open();
@@ -163,15 +164,15 @@ TEST_P(StartInKidModeHeld, NothingBrowsesUntilTheStoreSaysWhereTheStartGoes)
         App::Event_Open();
         engineSettle(1200);
         ASSERT_TRUE(shown(frmSplash::instance()));
-        hold = std::make_unique<BriefHold>(modVaultmere::prefsPath, holdMs);
+        hold = std::make_unique<HoldUntilReleased>(modVaultmere::prefsPath);
         ASSERT_TRUE(hold->held());
         held.start();
     }
-    // The hold ends holdMs after it began, not sooner; watch up to a margin before.
-    watch(holdMs - 700 - held.elapsed());
+    watch(heldMs - held.elapsed());
     EXPECT_FALSE(opened);
     EXPECT_TRUE(sawWaiting) << "no window said that the start waits for the preferences";
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
+    hold->release();
 
     if (row.runStart) {
         ASSERT_TRUE(kidwinWaitFor(kidModeShown));
@@ -276,13 +277,14 @@ TEST_F(StartInKidMode, KidModeThatCannotReadTheStoreWaitsInsteadOfShowingTheMain
 {
     setPref(QStringLiteral("AnnachkRunStart"), QStringLiteral("True"));
     frmSplash::periodMs = 150;
-    std::unique_ptr<BriefHold> hold;
+    std::unique_ptr<HoldUntilReleased> hold;
     QElapsedTimer held;
-    const int holdMs = 6000;
+    // The test looks this long after the hold began, then lets go.
+    const int heldMs = 5300;
     modKidBrowser::beforeStayHook = [&] {
         if (hold)
             return;
-        hold = std::make_unique<BriefHold>(modVaultmere::prefsPath, holdMs);
+        hold = std::make_unique<HoldUntilReleased>(modVaultmere::prefsPath);
         held.start();
     };
     App::Event_Open();
@@ -312,9 +314,10 @@ TEST_F(StartInKidMode, KidModeThatCannotReadTheStoreWaitsInsteadOfShowingTheMain
     }
     QContextMenuEvent menu(QContextMenuEvent::Mouse, waiting->rect().center());
     QCoreApplication::sendEvent(waiting, &menu);
-    watch(holdMs - 700 - held.elapsed());
+    watch(heldMs - held.elapsed());
     EXPECT_FALSE(opened);
     EXPECT_TRUE(quits.isEmpty());
+    hold->release();
 
     ASSERT_TRUE(kidwinWaitFor(kidModeShown));
     EXPECT_FALSE(shown(waitingWindow()));
