@@ -525,7 +525,8 @@ void retryWaiting()
 // held back, so that none of them goes without a trace.
 void writeWaitingAtQuit()
 {
-    if (nothingWaits(waiting()))
+    // A count may be all that is left: the retry wrote the lines, and no line came to carry it.
+    if (nothingWaits(waiting()) && refusalLimit().counted == 0)
         return;
     const qint64 deadline = realMs() + quitWaitMs;
     if (!writeWaiting(deadline) || refusalLimit().counted == 0)
@@ -697,13 +698,17 @@ void writeLog(const QString& text, bool allowed, const QString& reason, bool /*a
             countInstead(refusalBytes);
         return;
     }
-    // Nothing written: the new lines wait after the others. A refusal past the bound is counted,
-    // with the count that went before it.
-    if (refusalBytes > 0 && (w.lost > 0 || w.bytes + bytes.size() > maxWaitingBytes)) {
+    // Nothing written: the new lines wait after the others. Past the bound, the count of refusals
+    // that went before them stays a count (never one lost line), and a refusal is counted too.
+    if ((taken.refusals > 0 || refusalBytes > 0) && (w.lost > 0 || w.bytes + bytes.size() > maxWaitingBytes)) {
         RefusalLimit& limit = refusalLimit();
         limit.counted += taken.refusals;
         limit.spent -= taken.bytes;
-        countInstead(refusalBytes);
+        const QByteArray rest = bytes.mid(taken.bytes);
+        if (refusalBytes > 0)
+            countInstead(refusalBytes);
+        else if (!rest.isEmpty())
+            keepWaiting({{rest, false, false}});
         return;
     }
     keepWaiting({pieces.begin() + qsizetype(waited), pieces.end()});

@@ -677,6 +677,62 @@ TEST_F(LogTest, QuittingWritesTheLinesThatWaitAndWaitsNoLongerThanASecond)
     EXPECT_FALSE(logLinesWaiting());
 }
 
+// Past the 256 KiB that wait for a held log, refused addresses keep their count: the line of
+// blocked addresses due with a later page is not lost as one line, so the two counts add up to
+// what went unlogged. A count that nothing carries after the retry wrote the lines goes out when
+// the program quits.
+TEST_F(LogTest, PastTheWaitingBoundRefusalsKeepTheirCountUntilQuit)
+{
+    qint64 clock = 14'000'000;
+    beginLoggedStay(clock);
+    writeLog(QStringLiteral("Started browsing"), true, QString(), false, true);
+    const QString reason = QStringLiteral("Not in Allowed List");
+    int others = 0;  // lines other than refusals sent while the log is held
+    {
+        FileLockHolder holder(logFilePath());
+        ASSERT_TRUE(holder.held());
+        const QString long_(1900, QLatin1Char('x'));
+        for (int i = 0; i < 140; ++i, ++others)
+            writeLog(QStringLiteral("http://listed.example.com/%1/").arg(i) + long_, true, QString(), false, false);
+        for (int i = 0; i < 5; ++i)
+            writeLog(QStringLiteral("http://held.example.net/%1").arg(i), false, reason, false, false);
+        writeLog(QStringLiteral("http://listed.example.com/after"), true, QString(), false, false);
+        writeLog(QStringLiteral("Kid Mode window closed"), true, QString(), false, true);
+        others += 2;
+        bKidsMode = false;
+        holder.release();
+        ASSERT_TRUE(engineWaitFor([&] { return !logLinesWaiting(); }));
+    }
+    const QString lost = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_LOGLINESLOST"))
+        + QStringLiteral(": ");
+    const QString counted = QStringLiteral("Status\t") + modLanguages::getCaption(QStringLiteral("MSG_MOREREFUSALS"))
+        + QStringLiteral(": ");
+    auto tally = [&](qint64& written, qint64& notLogged, qint64& blocked) {
+        written = notLogged = blocked = 0;
+        for (const QString& line : lines().mid(1)) {
+            const QString rest = line.section(QLatin1Char('\t'), 1);
+            if (rest.startsWith(lost))
+                notLogged += rest.mid(lost.size()).toLongLong();
+            else if (rest.startsWith(counted))
+                blocked += rest.mid(counted.size()).toLongLong();
+            else if (rest.startsWith(QStringLiteral("Blocked")))
+                ADD_FAILURE() << "a refusal past the bound was written";
+            else
+                ++written;
+        }
+    };
+    qint64 written = 0, notLogged = 0, blocked = 0;
+    tally(written, notLogged, blocked);
+    EXPECT_GT(notLogged, 0);
+    EXPECT_EQ(written + notLogged, others);
+
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    tally(written, notLogged, blocked);
+    EXPECT_EQ(written + notLogged, others);
+    EXPECT_EQ(blocked, 5);
+}
+
 // A full disk (a file size limit in a copy of the program): a line that does not fit is taken back
 // whole, never left cut, and waits with the lines after it, refusals among them, until the log
 // takes them again.
