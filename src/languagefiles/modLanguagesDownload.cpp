@@ -2,6 +2,7 @@
 #include "languagefiles/modLanguagesDownload.h"
 #include "foundation/PrefKeys.h"
 #include "languagefiles/LanguageFileCheck.h"
+#include "languagefiles/modLanguagesFiles.h"
 
 #include "localization/LanguageFileText.h"
 #include "localization/modLanguages.h"
@@ -155,6 +156,10 @@ bool DownloadLanguageLocal()
 
 bool DownloadLanguageHelp()
 {
+    // A version change whose stamp the store did not take yet would remove this help at the
+    // next start: it is finished first, where the store takes the stamp now.
+    if (languageFilesPending())
+        createLanguageFiles();
     return downloadInto(LanguageFileKind::Help, QStringLiteral("Help.xml"), QString::number(modProgramSpecific::rbLanguageHelpID), helpVersion, true);
 }
 

@@ -96,6 +96,11 @@ bool createLanguageFiles()
     return false;
 }
 
+bool languageFilesPending()
+{
+    return !changeMadeIn.isEmpty() && changeMadeIn == modUsefulFunctions::getProgramFolder();
+}
+
 // ---------------------------------------------------------------- help page
 
 namespace {

@@ -12,6 +12,8 @@ QString versionStamp(int major, int minor);
 // no version stored) or a new version could not be stored (the files were made; the help file
 // is not removed again): it is to be called again once the store reads and takes writes.
 bool createLanguageFiles();
+// A version change was made in this run but its stamp is not stored yet.
+bool languageFilesPending();
 
 // --- help page builders ---
 void LoadHelp(const QString& name);

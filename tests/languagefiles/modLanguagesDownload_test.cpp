@@ -2,6 +2,8 @@
 // replace a language file, the requests it sends, the combined download and the version check.
 #include "foundation/modUsefulFunctions.h"
 #include "languagefiles/langsvc_Fixture.h"
+#include "languagefiles/modLanguagesFiles.h"
+#include "support/StoreTrouble.h"
 
 #include "languagefiles/frmLangs.h"
 
@@ -79,6 +81,27 @@ TEST_F(ServiceClient, AFolderInTheFilesPlaceFailsTheDownload)
     ASSERT_TRUE(QDir().mkpath(dataPath("Help.xml")));
     EXPECT_FALSE(DownloadLanguageHelp());
     EXPECT_TRUE(QFileInfo(dataPath("Help.xml")).isDir());
+}
+
+// A version change whose stamp the store did not take at start is finished before help is
+// downloaded: the stamp is stored, so the next start does not remove that help again.
+TEST_F(ServiceClient, HelpDownloadedAfterAStampLeftUnstoredIsNotRemovedByTheNextStart)
+{
+    writeResource(QStringLiteral("Localization.txt"), languageFile(QStringLiteral("1.00"), {QStringLiteral("108")}));
+    writeResource(QStringLiteral("LocalizationGlobal.txt"), languageFile(QStringLiteral("1.00"), {QStringLiteral("100")}));
+    modVaultmere::savePrefsData(QStringLiteral("LangVersion"), QStringLiteral("09"));
+    {
+        HoldUntilReleased writing(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+        ASSERT_TRUE(writing.held());
+        ASSERT_FALSE(createLanguageFiles());
+    }
+    ASSERT_TRUE(languageFilesPending());
+    serveDocuments([](const QString& doc) { return answerFor(doc, QStringLiteral("1.00")); });
+    EXPECT_TRUE(DownloadLanguageHelp());
+    EXPECT_FALSE(languageFilesPending());
+    EXPECT_EQ(modVaultmere::getPrefsData(QStringLiteral("LangVersion"), QString()),
+              versionStamp(WIMBLO_VERSION_MAJOR, WIMBLO_VERSION_MINOR));
+    EXPECT_TRUE(QFileInfo::exists(dataPath("Help.xml")));
 }
 
 TEST_F(ServiceClient, RequestsNameDocumentAndVersionWithValuesEncoded)
