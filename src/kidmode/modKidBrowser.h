@@ -158,7 +158,7 @@ bool makeDefaultPicture(const QString& user, const QString& target, int index, c
 // The same, storing the values alongside the picture's name in the one transaction: all of them
 // or none. The file is written only while this copy holds the store, just before the commit, so
 // that target always holds the picture of the values stored with its name, whatever other copies
-// do meanwhile or when this one is killed; when they are not stored, target is left as it was.
+// do meanwhile or when this one is killed while it waits; when they are not stored, target is left as it was.
 modVaultmere::UserWrite storeBackgroundPicture(const QString& user, const QString& target, int index,
                                                const QString& source, modVaultmere::UserValues alongside);
 // The data-folder file the current user's own picture (background type 2) is read from:

@@ -21,7 +21,7 @@ void loadLanguage(const QString& name);
 // the language files wait for a version change, or for its stamp, until it reads and takes writes.
 inline bool languageFilesUnread = false;
 // The store reads again after the opening sequence could not read all of it: does what was left
-// (language files, proxy password) and loads language when given (the stored one, read with the
+// (the language files) and loads language when given (the stored one, read with the
 // start-up decision). Called with no snapshot of the store open, as it may write.
 void storeReadable(const std::optional<QString>& language);
 } // namespace App
