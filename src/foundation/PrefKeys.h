@@ -48,6 +48,9 @@ inline constexpr QLatin1StringView iProxyPort = "iProxyPort"_L1;
 inline constexpr QLatin1StringView bProxyAuth = "bProxyAuth"_L1;
 inline constexpr QLatin1StringView sProxyUser = "sProxyUser"_L1;
 inline constexpr QLatin1StringView sProxyPass = "sProxyPass"_L1;
+// "True" while the proxy password is kept in the keyring, "False" while "sProxyPass" holds it (or
+// there is none); missing in a store of an older version. Never the password itself.
+inline constexpr QLatin1StringView bProxyPassKeyring = "bProxyPassKeyring"_L1;
 inline constexpr QLatin1StringView Language = "Language"_L1;
 inline constexpr QLatin1StringView ChoseLang = "ChoseLang"_L1;
 inline constexpr QLatin1StringView LangVersion = "LangVersion"_L1;

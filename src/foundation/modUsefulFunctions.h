@@ -63,6 +63,9 @@ inline constexpr int kDefaultFetchSeconds = 30;
 // Brings up the connection settings window after a proxy asked for a password (407); set by
 // start-up, as the window lives on a higher floor.
 inline std::function<void()> showConnectionWindowHook;
+// True while a Kid Mode stay runs: the keyring is not asked then, since a prompt of its own would
+// open under Kid Mode's window. Set by start-up, as Kid Mode lives on a higher floor.
+inline std::function<bool()> kidModeStayHook;
 // The stored proxy settings, read from one state of the store, the password loaded first when
 // memory holds none; false when the store or the password could not be read (the values are then
 // those of no proxy, which no fetch may take for the stored ones).
@@ -77,10 +80,20 @@ struct ProxySettings {
     QString password;
     // Without the manual proxy: mode "1", the system's proxy (else none).
     bool automatic = false;
-    // The store could be read: a window shows and stores nothing else as the stored settings.
+    // What the caller needs could be read: the store, and the password where it is needed. A
+    // window shows and stores nothing else as the stored settings; a fetch sends nothing else.
     bool read = true;
+    // The password is known (password holds it); else it is empty and never stands for the
+    // stored one.
+    bool passwordRead = true;
+    // It is not known because the keyring did not give it (locked, its prompt cancelled, no
+    // answer), not because the store could not be read.
+    bool keyringUnread = false;
 };
-ProxySettings readProxySettings();
+// When the password is wanted: always (a window that shows it), or only where a fetch sends it
+// (the manual proxy with authentication), so that a fetch without it never asks the keyring.
+enum class PasswordNeed { Always, WhenSent };
+ProxySettings readProxySettings(PasswordNeed need = PasswordNeed::Always);
 void outputToTextarea(const QString& text, QPlainTextEdit* area);
 QString getURLSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
 QImage getPictureSource(const QString& url, QPlainTextEdit* area = nullptr, int redirects = 0, int timeout = 30);
@@ -113,19 +126,27 @@ FetchResult fetchURL(const QString& url, QPlainTextEdit* area = nullptr, int tim
 QString fetchResultText(const FetchResult& r);
 // The proxy password the fetch sends, from memory (safe on any thread).
 QString getProxyPassword();
-// Takes the proxy password into memory: from the keyring, or from the preference "sProxyPass"
-// where no keyring answers. A value found in the preferences while a keyring answers moves into
-// the keyring and the preference is emptied. False when the store could not be read: nothing is
-// taken until a later load (or a store of the password) succeeds. The keyring may show a window
-// of its own (a prompt to unlock it), so only the parent's side loads: the start does not.
+// Takes the proxy password into memory from where the store says it is: the keyring, or the
+// preference "sProxyPass" where no keyring answered. A value found in the preferences moves into
+// a keyring that takes it. False when it could not be read: the store could not, or the keyring
+// did not give it (no answer, refused, a prompt cancelled; asked once an action, never during a
+// Kid Mode stay). Nothing is taken then until a later load (or a store of the password)
+// succeeds. The keyring may show a window of its own (a prompt to unlock it), so only the
+// parent's side loads: the start does not.
 bool loadProxyPassword();
 // Memory holds the stored password (a load read it, or one was stored since).
 bool proxyPasswordTaken();
 // Loads the password unless memory holds it already; true when it does afterwards.
 bool takeProxyPassword();
-// Stores the proxy password in the keyring, or where none answers in the preferences (whose
-// file is then made readable by its owner alone), and renews the copy in memory.
-void storeProxyPassword(const QString& password);
+// The last load left the password unread because the keyring did not give it.
+bool proxyPasswordKeyringUnread();
+// Whether the parent is to be told now that the keyring did not give it: once an action.
+bool tellKeyringUnread();
+// Stores the proxy password in the keyring (counted only once the keyring gives it back), or
+// where none takes it in the preferences (whose file is then made readable by its owner alone);
+// an empty one removes it. Memory follows what was stored; false, and nothing changed, when the
+// store could not take it.
+bool storeProxyPassword(const QString& password);
 
 // --- window geometry ---
 void SizeFormLoad(QWidget* w, const QString& formKey);

@@ -96,13 +96,15 @@ void proxyAuthenticationRequired()
 }
 
 // Why nothing was fetched: in the connection test's area, else in a box, unless the caller waits
-// quietly for its next fetch (the banner list).
-void proxySettingsUnread(QPlainTextEdit* area, bool tell)
+// quietly for its next fetch (the banner list). A keyring that did not give the password is
+// told of once an action, however many fetches the action makes.
+void proxySettingsUnread(const ProxySettings& proxy, QPlainTextEdit* area, bool tell)
 {
+    const QString key = proxy.keyringUnread ? QStringLiteral("KEYRINGNOTREAD") : QStringLiteral("PROXYNOTREAD");
     if (area)
-        outputToTextarea(modLanguages::getCaption(QStringLiteral("MSG_PROXYNOTREAD")), area);
-    else if (tell)
-        modLanguages::myMsgBox(QStringLiteral("PROXYNOTREAD"));
+        outputToTextarea(modLanguages::getCaption(QStringLiteral("MSG_") + key), area);
+    else if (tell && (!proxy.keyringUnread || tellKeyringUnread()))
+        modLanguages::myMsgBox(key);
 }
 
 // One time budget for a whole redirect chain: each hop gets what is left of it.
@@ -120,10 +122,11 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 
     FetchResult r;
     r.url = url;
-    const ProxySettings proxy = readProxySettings();
+    const ProxySettings proxy = readProxySettings(PasswordNeed::WhenSent);
     if (!proxy.read) {
-        // Settings that could not be read are never taken for no proxy: nothing goes out.
-        proxySettingsUnread(area, tellUnread);
+        // Settings that could not be read are never taken for no proxy, nor a password that could
+        // not be read for an empty one: nothing goes out.
+        proxySettingsUnread(proxy, area, tellUnread);
         outputToTextarea(QString(), area);
         outputToTextarea(QString(), area);
         outputToTextarea(fetchResultText(r), area);
@@ -206,50 +209,72 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
 
 namespace {
 
-bool readSettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password,
-                  bool& automatic)
+// Fills p from the store. Its mode, host and port keep what the caller gave them under a mode
+// other than "0", "1" and "3".
+void readSettings(ProxySettings& p, PasswordNeed need)
 {
     // Before the snapshot: the load may wait for the keyring, which no read transaction should.
-    const bool passwordTaken = takeProxyPassword();
-    modVaultmere::PrefsSnapshot read;
-    auto value = [&read](QLatin1StringView key, const QString& def) { return read.value(key, def).value_or(def); };
-    useAuth = value(prefKeys::bProxyAuth, QStringLiteral("False")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    user = value(prefKeys::sProxyUser, QString());
-    password = getProxyPassword();
-    const QString mode = value(prefKeys::iProxy, QStringLiteral("1"));
-    automatic = mode == QLatin1String("1");
-    if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
-        useProxy = false;
-    } else if (mode == QLatin1String("3")) {
-        useProxy = true;
-        server = value(prefKeys::sProxyServer, QString());
-        port = cInt(value(prefKeys::iProxyPort, QStringLiteral("80")));
-        useAuth = cBool(value(prefKeys::bProxyAuth, QStringLiteral("False")));
+    if (need == PasswordNeed::Always)
+        takeProxyPassword();
+    QString mode;
+    {
+        modVaultmere::PrefsSnapshot read;
+        auto value = [&read](QLatin1StringView key, const QString& def) { return read.value(key, def).value_or(def); };
+        p.useAuth = value(prefKeys::bProxyAuth, QStringLiteral("False")).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        p.user = value(prefKeys::sProxyUser, QString());
+        mode = value(prefKeys::iProxy, QStringLiteral("1"));
+        if (mode == QLatin1String("0") || mode == QLatin1String("1")) {
+            p.useProxy = false;
+        } else if (mode == QLatin1String("3")) {
+            p.useProxy = true;
+            p.server = value(prefKeys::sProxyServer, QString());
+            p.port = cInt(value(prefKeys::iProxyPort, QStringLiteral("80")));
+            p.useAuth = cBool(value(prefKeys::bProxyAuth, QStringLiteral("False")));
+        }
+        p.read = !read.failed();
     }
-    if (!read.failed() && passwordTaken)
-        return true;
-    useProxy = false;
-    automatic = false;
-    useAuth = false;
-    server.clear();
-    port = 0;
-    user.clear();
-    password.clear();
-    return false;
+    p.automatic = mode == QLatin1String("1");
+    if (!p.read) {
+        p = ProxySettings();
+        p.read = false;
+        p.passwordRead = false;
+        return;
+    }
+    const bool sent = p.useProxy && p.useAuth;
+    if (need == PasswordNeed::WhenSent && sent)
+        takeProxyPassword();
+    p.passwordRead = proxyPasswordTaken();
+    p.password = p.passwordRead ? getProxyPassword() : QString();
+    p.keyringUnread = !p.passwordRead && proxyPasswordKeyringUnread();
+    // A window shows the rest of what it read; a fetch that would send the password sends nothing.
+    if (need == PasswordNeed::WhenSent && sent && !p.passwordRead)
+        p.read = false;
 }
 
 } // namespace
 
 bool getProxySettings(bool& useProxy, QString& server, int& port, bool& useAuth, QString& user, QString& password)
 {
-    bool automatic = false;
-    return readSettings(useProxy, server, port, useAuth, user, password, automatic);
+    ProxySettings p;
+    p.useProxy = useProxy;
+    p.server = server;
+    p.port = port;
+    readSettings(p, PasswordNeed::Always);
+    if (!p.read || !p.passwordRead)
+        p = ProxySettings();
+    useProxy = p.useProxy;
+    server = p.server;
+    port = p.port;
+    useAuth = p.useAuth;
+    user = p.user;
+    password = p.password;
+    return p.read && p.passwordRead;
 }
 
-ProxySettings readProxySettings()
+ProxySettings readProxySettings(PasswordNeed need)
 {
     ProxySettings p;
-    p.read = readSettings(p.useProxy, p.server, p.port, p.useAuth, p.user, p.password, p.automatic);
+    readSettings(p, need);
     return p;
 }
 

@@ -1,14 +1,18 @@
 // The proxy settings in one value, and the proxy password: kept in the system keyring, in the
 // preferences only where no keyring answers, and in memory for the fetch, which may run on any
-// thread.
+// thread. The store says where it is ("bProxyPassKeyring"), so that a keyring that does not give
+// it (locked, its prompt cancelled, gone from the bus) is never taken for one that has none.
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/PrefKeys.h"
 
 #include "platform/Keyring.h"
 #include "foundation/modVaultmere.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
 
 #include <mutex>
 #include <optional>
@@ -22,39 +26,92 @@ const QString kKey = prefKeys::sProxyPass;
 std::mutex g_mutex;
 QString g_password;
 // Memory holds the stored password only once a load has read it (or a new one was stored): not
-// at start, which asks the keyring nothing, and not after a load the store could not answer.
+// at start, which asks the keyring nothing, and not after a load that could not read it.
 bool g_taken = false;
+// The last load could not read it because the keyring did not give it (else: the store).
+bool g_keyringUnread = false;
 
 // Whether the keyring answered. Once it fails to, later stores of the session go straight to
 // the preferences instead of each waiting for it again.
 enum class KeyringState { Unknown, Answering, Absent };
 KeyringState g_keyring = KeyringState::Unknown;
 
+// A keyring that did not give the password is asked once an action (a click, a window opened):
+// the fetches and windows of that action take the answer it gave, and the parent is told once.
+// The action ends when the event loop that ran it waits again; boxes shown meanwhile run loops of
+// their own, deeper down, which do not end it. A thread without an event loop keeps nothing.
+struct Refusal {
+    bool active = false;
+    bool told = false;
+    int loopLevel = 0;
+};
+Refusal g_refusal;
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+void keyringRefused()
+{
+    g_refusal = Refusal();
+    const int level = loopLevel();
+    if (level == 0)
+        return;
+    g_refusal.active = true;
+    g_refusal.loopLevel = level;
+    static QPointer<QAbstractEventDispatcher> watched;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher && watched != dispatcher) {
+        watched = dispatcher;
+        QObject::connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+            [] {
+                if (g_refusal.active && loopLevel() <= g_refusal.loopLevel)
+                    g_refusal = Refusal();
+            },
+            Qt::DirectConnection);
+    }
+}
+
+// The keyring is left alone during a Kid Mode stay, and once it refused in this action.
+bool mayAskKeyring()
+{
+    if (kidModeStayHook && kidModeStayHook())
+        return false;
+    return !g_refusal.active;
+}
+
 void remember(const QString& password)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_password = password;
     g_taken = true;
+    g_keyringUnread = false;
 }
 
-bool storeInKeyring(const QString& password)
+void unread(bool byKeyring)
 {
-    if (g_keyring == KeyringState::Absent)
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_password.clear();
+    g_taken = false;
+    g_keyringUnread = byKeyring;
+}
+
+// A write counts only once the keyring gives the value back: a locked one may answer that it
+// wrote and keep what it had.
+bool writeToKeyring(const QString& password)
+{
+    if (g_keyring == KeyringState::Absent || !mayAskKeyring())
         return false;
-    const platform::KeyringStatus status
-        = password.isEmpty() ? platform::keyringRemove(kKey) : platform::keyringWrite(kKey, password);
-    if (status == platform::KeyringStatus::Unavailable) {
+    QString back;
+    if (platform::keyringWrite(kKey, password) != platform::KeyringStatus::Ok
+        || platform::keyringRead(kKey, back) != platform::KeyringStatus::Ok || back != password) {
         g_keyring = KeyringState::Absent;
         return false;
     }
     g_keyring = KeyringState::Answering;
     return true;
-}
-
-void emptyPreference()
-{
-    if (!modVaultmere::getPrefsData(kKey, QString()).isEmpty())
-        modVaultmere::savePrefsData(kKey, QString());
 }
 
 // The preference file may predate the rule that it is created for its owner alone.
@@ -65,10 +122,19 @@ void restrictPrefsFile()
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void storeInPreferences(const QString& password)
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
+
+// A value the preferences hold was stored while no keyring answered, or by an older version:
+// either way it is the newer one. It moves into the keyring when one takes it, and leaves the
+// preferences only if nobody stored another meanwhile.
+void moveIntoKeyring(const QString& stored)
 {
-    restrictPrefsFile();
-    modVaultmere::savePrefsData(kKey, password);
+    if (writeToKeyring(stored))
+        modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}},
+                                      std::pair{prefKeys::sProxyPass, stored});
+    else
+        restrictPrefsFile();
 }
 
 } // namespace
@@ -85,6 +151,21 @@ bool proxyPasswordTaken()
     return g_taken;
 }
 
+bool proxyPasswordKeyringUnread()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return !g_taken && g_keyringUnread;
+}
+
+bool tellKeyringUnread()
+{
+    if (!g_refusal.active)
+        return true;
+    const bool first = !g_refusal.told;
+    g_refusal.told = true;
+    return first;
+}
+
 bool takeProxyPassword()
 {
     return proxyPasswordTaken() || loadProxyPassword();
@@ -92,50 +173,90 @@ bool takeProxyPassword()
 
 bool loadProxyPassword()
 {
-    const std::optional<QString> read = modVaultmere::readPrefsData(kKey, QString());
-    if (!read) {
-        // Neither the keyring's older value nor an empty one stands in for what the store holds.
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_password.clear();
-        g_taken = false;
+    std::optional<QString> stored;
+    std::optional<QString> where;
+    std::optional<QString> auth;
+    {
+        modVaultmere::PrefsSnapshot read;
+        stored = read.value(kKey, QString());
+        where = read.value(prefKeys::bProxyPassKeyring, QString());
+        auth = read.value(prefKeys::bProxyAuth, kFalse);
+    }
+    if (!stored || !where || !auth) {
+        // Neither the keyring's value nor an empty one stands in for what the store holds.
+        unread(false);
         return false;
     }
+    // Each load asks a keyring that stopped answering once more.
     g_keyring = KeyringState::Unknown;
-    const QString stored = *read;
-    QString kept;
-    switch (platform::keyringRead(kKey, kept)) {
-    case platform::KeyringStatus::Unavailable:
-        g_keyring = KeyringState::Absent;
-        if (!stored.isEmpty())
-            restrictPrefsFile();
-        remember(stored);
-        return true;
-    case platform::KeyringStatus::Ok:
-    case platform::KeyringStatus::NotFound:
-        g_keyring = KeyringState::Answering;
-        break;
-    }
-    if (stored.isEmpty()) {
-        remember(kept);
+    if (!stored->isEmpty()) {
+        remember(*stored);
+        moveIntoKeyring(*stored);
         return true;
     }
-    // A value in the preferences was stored while no keyring answered, or before one was
-    // used: either way it is the newer one.
-    if (storeInKeyring(stored))
-        emptyPreference();
-    else
-        restrictPrefsFile();
-    remember(stored);
-    return true;
+    if (*where == kFalse) {
+        remember(QString());
+        return true;
+    }
+
+    // The keyring keeps it ("True"), or the store is older than the mark and it may.
+    const bool older = *where != kTrue;
+    const bool asked = mayAskKeyring();
+    std::optional<QString> kept;
+    if (asked) {
+        QString value;
+        switch (platform::keyringRead(kKey, value)) {
+        case platform::KeyringStatus::Ok:
+            g_keyring = KeyringState::Answering;
+            kept = value;
+            break;
+        case platform::KeyringStatus::NotFound:
+            // Also what a locked keyring answers when its prompt is cancelled.
+            g_keyring = KeyringState::Answering;
+            break;
+        case platform::KeyringStatus::Unavailable:
+            g_keyring = KeyringState::Absent;
+            break;
+        }
+        if (!kept)
+            keyringRefused();
+    }
+    if (kept) {
+        remember(*kept);
+        if (older)
+            modVaultmere::savePrefsValues({{prefKeys::bProxyPassKeyring, kTrue}}, std::pair{prefKeys::sProxyPass, QString()});
+        return true;
+    }
+    // An older store that sends no password has none to miss; one that sends it waits for it.
+    if (asked && older && !cBool(*auth)) {
+        remember(QString());
+        return true;
+    }
+    unread(true);
+    return false;
 }
 
-void storeProxyPassword(const QString& password)
+bool storeProxyPassword(const QString& password)
 {
-    if (storeInKeyring(password))
-        emptyPreference();
+    bool stored = false;
+    if (password.isEmpty()) {
+        stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kFalse}});
+        // Nothing reads the keyring's entry any more; it goes where the keyring lets it.
+        if (stored && g_keyring != KeyringState::Absent && mayAskKeyring()
+            && platform::keyringRemove(kKey) == platform::KeyringStatus::Unavailable)
+            g_keyring = KeyringState::Absent;
+    } else if (writeToKeyring(password)) {
+        stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}});
+    } else {
+        restrictPrefsFile();
+        stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, password}, {prefKeys::bProxyPassKeyring, kFalse}});
+    }
+    // Memory follows the store: what it did not take is read again from it by the next reading.
+    if (stored)
+        remember(password);
     else
-        storeInPreferences(password);
-    remember(password);
+        unread(false);
+    return stored;
 }
 
 } // namespace modUsefulFunctions

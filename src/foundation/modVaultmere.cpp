@@ -283,6 +283,21 @@ QString textValue(const QString& s)
 }
 
 // One attempt at making the file with its table; a half-made file is removed again.
+// The table of a store that never held anything, with what such a store knows: no proxy password,
+// in the keyring or elsewhere (an entry the keyring still has from an older store is not ours).
+bool createTable(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE prefs ( Name TEXT, Value TEXT);")))
+        return false;
+    QSqlQuery mark(db);
+    if (!mark.prepare(QStringLiteral("insert into prefs (Name, Value) values (?, ?)")))
+        return false;
+    mark.addBindValue(QString(prefKeys::bProxyPassKeyring));
+    mark.addBindValue(QStringLiteral("False"));
+    return mark.exec();
+}
+
 bool tryCreateDatabase()
 {
     const QString path = modVaultmere::prefsPath;
@@ -300,9 +315,7 @@ bool tryCreateDatabase()
         if (conn.isOpen()) {
             QSqlDatabase db = conn.db();
             if (db.transaction()) {
-                QSqlQuery q(db);
-                ok = q.exec(QStringLiteral("CREATE TABLE prefs ( Name TEXT, Value TEXT);"));
-                q.finish();
+                ok = createTable(db);
                 ok = ok ? db.commit() : (db.rollback(), false);
             }
         }
@@ -402,7 +415,7 @@ Mend addMissingTable(const QString& path)
             return false;
         const bool present = q.value(0).toInt() > 0;
         q.finish();
-        return present || q.exec(QStringLiteral("CREATE TABLE prefs ( Name TEXT, Value TEXT);"));
+        return present || createTable(db);
     }, &held);
     return done ? Mend::Done : held ? Mend::Held : Mend::Failed;
 }
@@ -630,6 +643,23 @@ bool savePrefsData(const QString& name, const QString& value)
     return inWriteTransaction([&](QSqlDatabase& db) {
         const FirstRow row = firstRow(db, name);
         return row.read && writeRow(db, row, name, textValue(value));
+    });
+}
+
+bool savePrefsValues(const Values& values, const std::optional<std::pair<QLatin1StringView, QString>>& onlyWhile)
+{
+    return inWriteTransaction([&](QSqlDatabase& db) {
+        if (onlyWhile) {
+            const FirstRow row = firstRow(db, onlyWhile->first);
+            if (!row.read || (row.found ? row.value : QString()) != onlyWhile->second)
+                return false;
+        }
+        for (const auto& [name, value] : values) {
+            const FirstRow row = firstRow(db, name);
+            if (!row.read || !writeRow(db, row, name, textValue(value)))
+                return false;
+        }
+        return true;
     });
 }
 

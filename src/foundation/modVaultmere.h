@@ -41,6 +41,11 @@ std::optional<QString> readPrefsData(const QString& name, const QString& def);
 // Replaces the first row named name or adds one, in one transaction; false (nothing stored) when
 // the file is missing or cannot be written.
 bool savePrefsData(const QString& name, const QString& value);
+// Stores each value under its name, all in one transaction; with onlyWhile, only while the name it
+// gives still holds that value (an empty text when there is no row). False when nothing was stored.
+using Values = std::vector<std::pair<QLatin1StringView, QString>>;
+bool savePrefsValues(const Values& values,
+                     const std::optional<std::pair<QLatin1StringView, QString>>& onlyWhile = std::nullopt);
 
 // A per-user preference is stored under the user's name followed directly by its key. The reads
 // below take the current user ("currUser", "Default" when none is stored) in the same

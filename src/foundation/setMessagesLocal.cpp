@@ -68,6 +68,7 @@ QString setMessagesLocal()
         {"MSG_LOGINUSE", "The log is in use by another program. Please try again in a moment."},
         {"MSG_LOGLINESLOST", "Lines not logged while the log could not be written"},
         {"MSG_PROXYNOTREAD", "The proxy settings could not be read, so nothing was fetched.  Please try again in a moment."},
+        {"MSG_KEYRINGNOTREAD", "The keyring did not give the proxy password, so nothing was fetched.  Please unlock the keyring and try again."},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

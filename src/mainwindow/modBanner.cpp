@@ -102,7 +102,7 @@ struct ProxyConf {
 // Read on the event thread: the preference store and the keyring belong to it.
 ProxyConf currentProxy()
 {
-    const modUsefulFunctions::ProxySettings s = modUsefulFunctions::readProxySettings();
+    const modUsefulFunctions::ProxySettings s = modUsefulFunctions::readProxySettings(modUsefulFunctions::PasswordNeed::WhenSent);
     ProxyConf p;
     p.read = s.read;
     if (s.useProxy) {

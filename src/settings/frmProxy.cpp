@@ -158,6 +158,7 @@ void frmProxy::build()
     connect(cmdGO, &QPushButton::clicked, this, &frmProxy::cmdGO_Action);
     for (QLineEdit* f : {txtServer, txtPort, txtUser, txtPass})
         f->installEventFilter(this);
+    connect(txtPass, &QLineEdit::textEdited, this, [this] { m_passTyped = true; });
 
     // Keyboard order: the proxy group, then the test group, each in its designed order.
     QWidget* order[] = {m_rbProxy0, m_rbProxy1, m_rbProxy3, txtServer, txtPort, chkAuth, txtUser,
@@ -268,8 +269,15 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
     // Fields the store could not give are left as they are, never cleared, filled with defaults
     // or stored over by the connection test.
     m_manualUnread = !p.read;
+    if (!p.read) {
+        m_passUnread = true;
+        m_passTyped = false;
+    }
     if (!p.read && index != 0)
         platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
+    // A password the keyring did not give is said so where the manual fields show.
+    if (p.read && p.keyringUnread && (index == 3 || (index == 1 && p.useProxy)) && modUsefulFunctions::tellKeyringUnread())
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_KEYRINGNOTREAD")), platform::MsgButtons::Ok, this);
 
     const auto caption = [](const char* key) { return modLanguages::getCaption(QString::fromLatin1(key)); };
     const QString sep = QStringLiteral(": ");
@@ -319,6 +327,8 @@ void frmProxy::fillManualFields(const modUsefulFunctions::ProxySettings& p)
     m_filling = filling;
     txtUser->setText(p.user);
     txtPass->setText(p.password);
+    m_passUnread = !p.passwordRead;
+    m_passTyped = false;
 }
 
 void frmProxy::stepPort(bool up)
@@ -383,7 +393,25 @@ bool frmProxy::savePref(QLatin1StringView key, const QString& value, bool typing
 
 void frmProxy::txtPass_KeyUp()
 {
-    modUsefulFunctions::storeProxyPassword(txtPass->text());
+    storePasswordField();
+}
+
+void frmProxy::storePasswordField()
+{
+    if (m_passUnread && !m_passTyped)
+        return;
+    const QString text = txtPass->text();
+    // Nothing new: a keyring asked again for the same value might only show its prompt.
+    if (modUsefulFunctions::proxyPasswordTaken() && text == modUsefulFunctions::getProxyPassword())
+        return;
+    if (modUsefulFunctions::storeProxyPassword(text)) {
+        m_passUnread = false;
+        m_typingNotSavedTold = false;
+        return;
+    }
+    if (isVisible() && !m_typingNotSavedTold)
+        platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_NOTSAVED")), platform::MsgButtons::Ok, this);
+    m_typingNotSavedTold = true;
 }
 
 void frmProxy::saveProxy()
@@ -394,7 +422,7 @@ void frmProxy::saveProxy()
     savePref(prefKeys::iProxyPort, txtPort->text(), true);
     chkAuth_Action();
     savePref(prefKeys::sProxyUser, txtUser->text(), true);
-    modUsefulFunctions::storeProxyPassword(txtPass->text());
+    storePasswordField();
 }
 
 // --- the connection test ---
@@ -418,7 +446,7 @@ void frmProxy::cmdGO_Action()
     saveProxy();
     ta1->clear();
 
-    const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings();
+    const modUsefulFunctions::ProxySettings p = modUsefulFunctions::readProxySettings(modUsefulFunctions::PasswordNeed::WhenSent);
     QString result;
     if (p.useProxy && !platform::HTTPSocket::isUsableProxy(p.server, p.port)) {
         // The fetch would send nothing: say what is missing instead.

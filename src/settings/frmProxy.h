@@ -96,6 +96,12 @@ private:
     bool m_storedAuth = false;
     // The manual settings could not be read when the mode was last shown.
     bool m_manualUnread = false;
+    // The password could not be read when the fields were last filled (the keyring did not give
+    // it): the field then replaces it only with what the parent typed there.
+    bool m_passUnread = false;
+    bool m_passTyped = false;
+    // Stores the password field unless it holds nothing of the parent's over one not read.
+    void storePasswordField();
     // The manual fields and the switch as the store reports them.
     void fillManualFields(const modUsefulFunctions::ProxySettings& p);
     // Shows text in the diagnostic area and as the test page.

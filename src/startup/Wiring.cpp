@@ -5,6 +5,7 @@
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
 #include "kidmode/frmPass.h"
+#include "kidmode/modKidBrowser.h"
 #include "languagefiles/TranslationTemplates.h"
 #include "mainwindow/frmMain.h"
 #include "settings/frmProxy.h"
@@ -71,6 +72,7 @@ namespace startup {
 void wireFloors()
 {
     modUsefulFunctions::showConnectionWindowHook = showConnectionWindow;
+    modUsefulFunctions::kidModeStayHook = [] { return modKidBrowser::bKidsMode; };
     mainWindow::viewerHook = mainViewer;
     mainWindow::setVisibleHook = setMainVisible;
     frmMain::kidModeStartFailedHook = kidModeStartFailed;

@@ -1,5 +1,6 @@
 // The blocking web fetch against a real local server and proxy, through real libcurl.
 #include "support/EngineWait.h"
+#include "support/FakeKeyring.h"
 #include "support/LocalHttpServer.h"
 #include "support/SeamRecorder.h"
 #include "support/StoreTrouble.h"
@@ -411,6 +412,72 @@ TEST_F(FetchTest, TheConnectionWindowTakesAPasswordTheStartCouldNotRead)
     EXPECT_EQ(frmProxy::instance()->txtPass->text(), "Lantern-77");
     EXPECT_TRUE(proxyPasswordTaken());
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join('|').toStdString();
+}
+
+// A keyring that did not give the proxy password (locked and its prompt cancelled, or silent)
+// is no empty password: the fetches of one action send nothing, ask the keyring once and say
+// why once, never the proxy's 407 text; the next action asks again and is served once it gives.
+TEST_F(FetchTest, AKeyringThatDidNotGiveThePasswordSendsNothingAndSaysWhyOnceAnAction)
+{
+    const QByteArray credentials = "Basic " + QByteArray("dad:Lantern-77").toBase64();
+    server.fallback([credentials](const HttpRequest& req) {
+        HttpResponse r;
+        if (!req.viaProxy)
+            r.body = "reached directly";
+        else if (req.headers.value("proxy-authorization") != credentials)
+            r.status = 407;
+        else
+            r.body = "through the proxy";
+        return r;
+    });
+    const QString page = server.url("/page");
+    const QString keyringUnread = modLanguages::getCaption("MSG_KEYRINGNOTREAD");
+    ASSERT_FALSE(keyringUnread.isEmpty());
+
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "no answer within the wait" : "locked, the prompt cancelled");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        setManualProxy(true, "dad", "Lantern-77");
+        ASSERT_EQ(keyring.held(), "Lantern-77");
+        if (silent)
+            keyring.answering = false;
+        else
+            keyring.locked = true;
+        // As the main window's showing takes it.
+        EXPECT_FALSE(loadProxyPassword());
+        server.clearRequests();
+        seams.messages.clear();
+
+        const int readsBefore = keyring.reads;
+        asOneEvent([&] {
+            EXPECT_EQ(getURLSource(page), "Connection Error");
+            EXPECT_TRUE(getPictureSource(page, nullptr, 0, 5).isNull());
+            EXPECT_EQ(fetchURL(page).outcome, FetchResult::Outcome::ConnectionError);
+        });
+        EXPECT_EQ(keyring.reads - readsBefore, 1);
+        EXPECT_EQ(seams.messages, QStringList{keyringUnread});
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(frmProxy::existing(), nullptr) << "no connection window for a proxy that asked nothing";
+
+        // The connection test's area says it too.
+        QPlainTextEdit area;
+        asOneEvent([&] { EXPECT_EQ(getURLSource(page, &area), "Connection Error"); });
+        EXPECT_EQ(area.toPlainText(), keyringUnread + "\n\n\nConnection Error\n");
+        EXPECT_EQ(keyring.reads - readsBefore, 2) << "a new action asks again";
+
+        // Unlocked late: the next fetch is served.
+        keyring.answering = true;
+        keyring.locked = false;
+        QString result;
+        asOneEvent([&] { result = getURLSource(page); });
+        EXPECT_EQ(result, "through the proxy");
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_TRUE(server.requests()[0].viaProxy);
+        EXPECT_EQ(seams.messages.size(), 1);
+        EXPECT_EQ(keyring.held(), "Lantern-77");
+        storeProxyPassword("");
+    }
 }
 
 TEST_F(FetchTest, HttpsThroughProxySendsAuthorizationOnlyInTheTunnelRequest)

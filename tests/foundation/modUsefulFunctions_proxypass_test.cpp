@@ -67,7 +67,8 @@ TEST_F(ProxyPasswordTest, WithAKeyringThePreferenceFileNeverHoldsIt)
     EXPECT_EQ(keyring.held(), "<none>");
     EXPECT_EQ(getProxyPassword(), "");
 
-    // What the keyring holds is what the next start-up takes.
+    // What the keyring holds is what the next start-up takes: here another copy's newer value.
+    storeProxyPassword("first");
     keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", "from the keyring");
     loadProxyPassword();
     EXPECT_EQ(getProxyPassword(), "from the keyring");
@@ -206,5 +207,103 @@ TEST_F(ProxyPasswordTest, APasswordTheStoreCouldNotGiveIsUnreadUntilALoadReadsIt
         if (withKeyring)
             EXPECT_EQ(keyring->held(), kSecret);
         storeProxyPassword("");
+    }
+}
+
+// A keyring that does not give the password (locked, its prompt cancelled; or silent past the
+// wait) leaves it unread, never empty; the keyring keeps it, and gives it once it answers.
+TEST_F(ProxyPasswordTest, AKeyringThatDoesNotGiveThePasswordLeavesItUnreadUntilItDoes)
+{
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "no answer within the wait" : "locked, the prompt cancelled");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        for (const auto& [key, value] : {std::pair{"iProxy", "3"}, {"bProxyAuth", "True"}, {"sProxyUser", "dad"}})
+            ASSERT_TRUE(modVaultmere::savePrefsData(QLatin1String(key), QLatin1String(value)));
+        storeProxyPassword(kSecret);
+        ASSERT_EQ(keyring.held(), kSecret);
+
+        if (silent)
+            keyring.answering = false;
+        else
+            keyring.locked = true;
+        EXPECT_FALSE(loadProxyPassword());
+        EXPECT_FALSE(proxyPasswordTaken());
+        EXPECT_EQ(getProxyPassword(), "");
+        const ProxySettings p = readProxySettings();
+        EXPECT_FALSE(p.passwordRead);
+        EXPECT_TRUE(p.keyringUnread);
+        EXPECT_TRUE(p.password.isEmpty());
+        EXPECT_FALSE(readProxySettings(PasswordNeed::WhenSent).read) << "a fetch would send it";
+        EXPECT_EQ(keyring.held(), kSecret);
+        EXPECT_EQ(storedPref(), "");
+
+        keyring.answering = true;
+        keyring.locked = false;
+        EXPECT_TRUE(readProxySettings(PasswordNeed::WhenSent).read);
+        EXPECT_EQ(getProxyPassword(), kSecret);
+        storeProxyPassword("");
+    }
+}
+
+// A remove or a replace that a locked keyring answers "done" without doing it is not taken for
+// done: a cleared password does not come back, and a new one is not lost to the old.
+TEST_F(ProxyPasswordTest, ARemoveOrReplaceTheLockedKeyringDidNotMakeIsNotTakenForDone)
+{
+    FakeKeyring keyring;
+    loadProxyPassword();
+    storeProxyPassword(kSecret);
+    ASSERT_EQ(keyring.held(), kSecret);
+
+    keyring.locked = true;
+    storeProxyPassword("");
+    EXPECT_EQ(getProxyPassword(), "");
+    keyring.locked = false;
+    loadProxyPassword();
+    EXPECT_EQ(getProxyPassword(), "") << "the cleared password came back";
+
+    storeProxyPassword("first");
+    ASSERT_EQ(keyring.held(), "first");
+    keyring.locked = true;
+    storeProxyPassword("second");
+    EXPECT_EQ(getProxyPassword(), "second");
+    keyring.locked = false;
+    loadProxyPassword();
+    EXPECT_EQ(getProxyPassword(), "second");
+    EXPECT_EQ(keyring.held(), "second") << "moved into the keyring once it answers";
+    EXPECT_EQ(storedPref(), "");
+    EXPECT_FALSE(prefsBytes().contains("second"));
+    storeProxyPassword("");
+}
+
+// A store of an older version says nothing of where the password is: the keyring is asked, and
+// what it does not give is unread where the proxy sends a password, and none where it sends none.
+// A password the keyring gives is marked as kept there.
+TEST_F(ProxyPasswordTest, AStoreOfAnOlderVersionTakesWhatTheKeyringGives)
+{
+    struct Case {
+        const char* name;
+        bool auth;
+        bool locked;
+        bool taken;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"sent, locked", true, true, false, ""},
+        {"not sent, locked", false, true, true, ""},
+        {"sent, unlocked", true, false, true, kSecret},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKeyring keyring;
+        keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", kSecret);
+        keyring.locked = c.locked;
+        ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath, "DELETE FROM prefs WHERE Name IN ('bProxyPassKeyring', 'sProxyPass')"));
+        ASSERT_TRUE(modVaultmere::savePrefsData("bProxyAuth", c.auth ? "True" : "False"));
+        EXPECT_EQ(loadProxyPassword(), c.taken);
+        EXPECT_EQ(proxyPasswordTaken(), c.taken);
+        EXPECT_EQ(getProxyPassword(), c.password);
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), c.locked ? "<none>" : "True");
+        EXPECT_EQ(keyring.held(), kSecret);
     }
 }

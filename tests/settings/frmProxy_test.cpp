@@ -1,6 +1,7 @@
 // The connection settings window without the network: opening in each stored mode, switching
 // modes, the port field and its arrows, what is stored when, its layout and its remembered place.
 #include "settings/proxy_Fixture.h"
+#include "support/FakeKeyring.h"
 #include "support/StoreTrouble.h"
 
 #include "platform/HTMLViewer.h"
@@ -418,4 +419,41 @@ TEST_F(ProxyWindowTest, AChangeTheStoreDoesNotTakeIsToldAndTheStoredOneShown)
     // Once the store takes saves again, the next key stores the whole field.
     QTest::keyClick(w->txtServer, Qt::Key_X);
     EXPECT_EQ(pref("sProxyServer"), w->txtServer->text());
+}
+
+// Opened while the keyring does not give the password, the window says so and shows no password;
+// neither a key released in the empty field nor the connection test stores it over the parent's,
+// also once the keyring is unlocked meanwhile. What the parent types there is stored.
+TEST_F(ProxyWindowTest, APasswordTheKeyringDidNotGiveIsNeverStoredOver)
+{
+    FakeKeyring keyring;
+    modUsefulFunctions::loadProxyPassword();
+    setPref("iProxy", "3");
+    storeManual("proxy.lan", "3128", true, "dad", "Lantern-77");
+    ASSERT_EQ(keyring.held(), "Lantern-77");
+    keyring.locked = true;
+    modUsefulFunctions::loadProxyPassword();
+    seams.messages.clear();
+
+    frmProxy* w = frmProxy::instance();
+    EXPECT_EQ(shownManual(w), (QStringList{"proxy.lan", "3128", "on", "dad", ""}));
+    EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_KEYRINGNOTREAD"))});
+
+    keyring.locked = false; // another program unlocks it
+    QTest::keyRelease(w->txtPass, Qt::Key_Tab);
+    w->saveProxy(); // as the connection test begins
+    EXPECT_EQ(keyring.held(), "Lantern-77");
+    EXPECT_EQ(pref("sProxyPass"), "");
+    modUsefulFunctions::loadProxyPassword();
+    EXPECT_EQ(modUsefulFunctions::getProxyPassword(), "Lantern-77");
+
+    // Typed by the parent: stored, with the keyring locked again too.
+    keyring.locked = true;
+    QTest::keyClicks(w->txtPass, "new pw");
+    EXPECT_EQ(modUsefulFunctions::getProxyPassword(), "new pw");
+    keyring.locked = false;
+    modUsefulFunctions::loadProxyPassword();
+    EXPECT_EQ(modUsefulFunctions::getProxyPassword(), "new pw");
+    EXPECT_EQ(keyring.held(), "new pw");
+    modUsefulFunctions::storeProxyPassword("");
 }

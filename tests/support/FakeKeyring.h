@@ -1,6 +1,8 @@
 #pragma once
 // An in-memory keyring installed over the test main's "no keyring" for its lifetime; it counts
-// the times it is asked.
+// the times it is asked. Silent (answering false), it answers nothing within the wait. Locked,
+// it behaves as a locked collection whose prompt is cancelled: an entry that is there reads as
+// not found, and a write or a remove answers OK and changes nothing.
 #include "foundation/modTessaro.h"
 #include "platform/Keyring.h"
 #include "platform/Seams.h"
@@ -13,15 +15,21 @@
 struct FakeKeyring {
     QMap<QString, QString> entries; // "service/key" -> secret
     bool answering = true;
+    bool locked = false;
     int calls = 0;
+    int reads = 0;
 
     FakeKeyring()
     {
         m_saved = platform::hooks().keyring;
         platform::hooks().keyring = [this](platform::KeyringOp op, const QString& key, QString& value) {
             ++calls;
+            if (op == platform::KeyringOp::Read)
+                ++reads;
             if (!answering)
                 return platform::KeyringStatus::Unavailable;
+            if (locked)
+                return op == platform::KeyringOp::Read ? platform::KeyringStatus::NotFound : platform::KeyringStatus::Ok;
             const QString k = modTessaro::rbProgName + u'/' + key;
             switch (op) {
             case platform::KeyringOp::Read:
