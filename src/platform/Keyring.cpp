@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <map>
 #include <memory>
 
 namespace platform {
@@ -78,12 +79,51 @@ QKeychain::Job* makeJob(KeyringOp op, const QString& key, const QString& value)
     return job;
 }
 
+void startJob(KeyringOp op, const QString& key, const QString& input, const std::shared_ptr<Outcome>& outcome);
+KeyringStatus waitFor(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop, KeyringOp op, QString& value);
+
+// Reads still waiting for the keyring, by key (on the window's thread). A read the keyring has
+// not answered yet (its prompt still open) is waited for again by the next read of that key,
+// instead of a second job putting up a second prompt.
+std::map<QString, std::shared_ptr<Outcome>>& pendingReads()
+{
+    static std::map<QString, std::shared_ptr<Outcome>> pending;
+    return pending;
+}
+
+std::shared_ptr<Outcome> pendingRead(const QString& key)
+{
+    const auto it = pendingReads().find(key);
+    if (it == pendingReads().end())
+        return nullptr;
+    QMutexLocker lock(&it->second->mutex);
+    if (it->second->done) {
+        lock.unlock();
+        pendingReads().erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
+
 KeyringStatus realCall(KeyringOp op, const QString& key, QString& value)
 {
-    auto outcome = std::make_shared<Outcome>();
     QEventLoop loop;
-    outcome->waiter = &loop;
-    const QString input = value;
+    std::shared_ptr<Outcome> outcome = op == KeyringOp::Read ? pendingRead(key) : nullptr;
+    if (outcome) {
+        QMutexLocker lock(&outcome->mutex);
+        outcome->waiter = &loop;
+    } else {
+        outcome = std::make_shared<Outcome>();
+        outcome->waiter = &loop;
+        if (op == KeyringOp::Read)
+            pendingReads()[key] = outcome;
+        startJob(op, key, value, outcome);
+    }
+    return waitFor(outcome, loop, op, value);
+}
+
+void startJob(KeyringOp op, const QString& key, const QString& input, const std::shared_ptr<Outcome>& outcome)
+{
     QMetaObject::invokeMethod(jobContext(), [op, key, input, outcome] {
         QKeychain::Job* job = makeJob(op, key, input);
         QObject::connect(job, &QKeychain::Job::finished, job, [job, op, outcome] {
@@ -97,7 +137,10 @@ KeyringStatus realCall(KeyringOp op, const QString& key, QString& value)
         });
         job->start();
     }, Qt::QueuedConnection);
+}
 
+KeyringStatus waitFor(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop, KeyringOp op, QString& value)
+{
     QTimer::singleShot(kKeyringTimeoutMs, &loop, &QEventLoop::quit);
     {
         QMutexLocker lock(&outcome->mutex);

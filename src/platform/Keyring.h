@@ -2,7 +2,8 @@
 // The system keyring (Secret Service through QtKeychain), under the service named like the
 // program. Each call blocks for at most three seconds; a keyring that does not answer in that
 // time, or that is missing or refuses, counts as unavailable. The insecure fallback of
-// QtKeychain (a plain settings file) is never used.
+// QtKeychain (a plain settings file) is never used. A read the keyring has not answered yet (its
+// prompt still open) is waited for again by the next read of the same key, never asked twice.
 #include <QString>
 
 namespace platform {

@@ -6,6 +6,7 @@
 #include "support/StoreTrouble.h"
 #include "support/TempDataHome.h"
 
+#include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/Keyring.h"
 #include "platform/Seams.h"
@@ -306,4 +307,22 @@ TEST_F(ProxyPasswordTest, AStoreOfAnOlderVersionTakesWhatTheKeyringGives)
         EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), c.locked ? "<none>" : "True");
         EXPECT_EQ(keyring.held(), kSecret);
     }
+}
+
+// During a Kid Mode stay nothing asks the keyring: its prompt would open under Kid Mode's window.
+TEST_F(ProxyPasswordTest, NothingAsksTheKeyringDuringAKidModeStay)
+{
+    FakeKeyring keyring;
+    loadProxyPassword();
+    ASSERT_TRUE(modVaultmere::savePrefsData("bProxyAuth", "True"));
+    storeProxyPassword(kSecret);
+    const int calls = keyring.calls;
+    modKidBrowser::bKidsMode = true;
+    EXPECT_FALSE(loadProxyPassword());
+    EXPECT_FALSE(readProxySettings().passwordRead);
+    modKidBrowser::bKidsMode = false;
+    EXPECT_EQ(keyring.calls, calls);
+    EXPECT_TRUE(loadProxyPassword());
+    EXPECT_EQ(getProxyPassword(), kSecret);
+    storeProxyPassword("");
 }
