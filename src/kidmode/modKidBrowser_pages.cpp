@@ -206,8 +206,9 @@ void ensureBackgroundFile(const QString& folder, const QString& user, std::optio
     if (name != own && name == shared) {
         const QString ownPath = folder + QLatin1Char('/') + own;
         QFile from(folder + QLatin1Char('/') + shared);
+        // Never over a picture another copy put there meanwhile.
         if (!QFileInfo::exists(ownPath) && QFileInfo(from.fileName()).isFile() && from.open(QIODevice::ReadOnly))
-            platform::writeAtomic(ownPath, from.readAll());
+            platform::createAtomic(ownPath, from.readAll());
         if (QFileInfo::exists(ownPath))
             modVaultmere::savePrefsData(user + prefKeys::bkgImageName, own);
         name = own;
@@ -370,6 +371,10 @@ modVaultmere::UserWrite storePictureFile(const QString& user, const QString& tar
             if (before.size() != old.size())
                 return false;
         }
+        // Missing when looked at is not enough: a copy giving up on the store may put its file
+        // there outside the lock, and that one stays.
+        if (replace == Replace::OnlyMissing)
+            return platform::createAtomic(target, bytes) == platform::CreateResult::Created;
         return platform::writeAtomic(target, bytes);
     };
     const auto undoFile = [&] {
@@ -381,15 +386,15 @@ modVaultmere::UserWrite storePictureFile(const QString& user, const QString& tar
     return modVaultmere::saveUserPrefsData(user, values, writeFile, undoFile);
 }
 
-// Another copy may have written the file since it was found missing: then it stays. A busy store
-// leaves no page without its background: a file still missing is written all the same, its name
-// stored by a later build.
+// A busy store leaves no page without its background: a file still missing is written all the
+// same, its name stored by a later build. Written outside the lock, it takes the name only while
+// the name is free: a picture another copy put there meanwhile, with its values, stays and is shown.
 void storeFirstBackground(const QString& user, const QString& target, Replace replace)
 {
     const QByteArray bytes = jpegBytes(backgroundPicture(1, QString()));
     if (storePictureFile(user, target, bytes, {}, replace) != modVaultmere::UserWrite::Stored
         && !QFileInfo::exists(target) && !bytes.isEmpty())
-        platform::writeAtomic(target, bytes);
+        platform::createAtomic(target, bytes);
 }
 } // namespace
 

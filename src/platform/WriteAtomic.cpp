@@ -1,5 +1,7 @@
 #include "platform/WriteAtomic.h"
 
+#include "platform/Seams.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -84,10 +86,16 @@ bool syncFolder(int dirFd)
     return ::fsync(dirFd) == 0 || errno == EINVAL;
 }
 
-// Writes bytes to a new file in the folder open as dirFd and renames it to name there. The new
-// file is created afresh (O_EXCL never opens an existing name, nor follows a link) and the
+void beforePlacing(const QString& path)
+{
+    if (hooks().beforePlacing)
+        hooks().beforePlacing(path);
+}
+
+// Writes bytes to a new file in the folder open as dirFd and renames it to name there (path). The
+// new file is created afresh (O_EXCL never opens an existing name, nor follows a link) and the
 // rename replaces the name itself: a link planted at name is replaced, never written through.
-bool replaceIn(int dirFd, const QByteArray& name, const QByteArray& bytes)
+bool replaceIn(int dirFd, const QByteArray& name, const QByteArray& bytes, const QString& path)
 {
     // An existing plain file keeps its permission bits; anything else (a link, nothing) gets
     // the usual ones for a new file.
@@ -110,6 +118,8 @@ bool replaceIn(int dirFd, const QByteArray& name, const QByteArray& bytes)
     // Every step is checked before the rename: a short file never takes the old one's place.
     const bool written = writeAll(fd.get(), bytes) && (!keepMode || ::fchmod(fd.get(), mode) == 0)
         && ::fsync(fd.get()) == 0;
+    if (written)
+        beforePlacing(path);
     if (!written || ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
         ::unlinkat(dirFd, temp.constData(), 0);
         return false;
@@ -127,7 +137,7 @@ bool writeIn(const QString& path, const QByteArray& bytes, bool realFolderOnly)
         return false;
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (realFolderOnly ? O_NOFOLLOW : 0);
     const Fd dir(::open(QFile::encodeName(info.absolutePath()).constData(), flags));
-    return dir.get() >= 0 && replaceIn(dir.get(), name, bytes);
+    return dir.get() >= 0 && replaceIn(dir.get(), name, bytes, path);
 }
 
 // Moves temp to name in dirFd unless name exists. A file system without an exclusive rename
@@ -184,6 +194,8 @@ CreateResult createAtomic(const QString& path, const QByteArray& bytes)
     if (fd.get() < 0)
         return CreateResult::Failed;
     const bool written = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    if (written)
+        beforePlacing(path);
     CreateResult result = written ? placeNew(dir.get(), temp, name) : CreateResult::Failed;
     if (result != CreateResult::Created)
         ::unlinkat(dir.get(), temp.constData(), 0);

@@ -1,14 +1,18 @@
 // The generated home and time-out pages and the background helpers.
 #include "engine_Fixture.h"
 
+#include "platform/Seams.h"
 #include "platform/WriteAtomic.h"
 #include "support/StoreTrouble.h"
 
 #include <QDirIterator>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUrl>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -221,6 +225,60 @@ TEST_F(PagesTest, AMissingBackgroundIsWrittenAlsoWhileTheStoreTakesNoWrites)
     const QImage written(file);
     EXPECT_FALSE(written.isNull());
     EXPECT_EQ(written.size(), QImage(dataFolder() + QStringLiteral("/bkgPic01.jpg")).size());
+}
+
+// A page that fills in a missing background file puts its file in place only while the name is
+// still free: a picture another copy puts there at that very moment stays, on each of the page's
+// ways to fill it in.
+TEST_F(PagesTest, APictureAnotherCopyPutsInPlaceWhileAPageFillsInTheMissingFileStays)
+{
+    struct Case {
+        const char* name;
+        const char* user;
+        bool storeTakesWrites;
+        bool sharedNameOfAnOlderVersion;
+    };
+    const Case cases[] = {
+        {"written while the page holds the store", "Default", true, false},
+        {"written after the page gave up on a store taking no writes", "Default", false, false},
+        {"an older version's shared picture copied to the user's own file", "Ann.", true, true},
+    };
+    const QByteArray theirs("the picture another copy put in place");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString user = QLatin1String(c.user);
+        const QString own = userBackgroundFileName(user);
+        const QString file = dataFolder() + u'/' + own;
+        QFile::remove(file);
+        setPref(QStringLiteral("currUser"), user);
+        if (c.sharedNameOfAnOlderVersion) {
+            setPref(user + QStringLiteral("bkgImageName"), QStringLiteral("Annbackground.jpg"));
+            QDir().mkpath(dataFolder());
+            ASSERT_TRUE(platform::writeAtomic(dataFolder() + QStringLiteral("/Annbackground.jpg"), "the shared picture"));
+        } else {
+            setPref(user + QStringLiteral("bkgImageName"), own);
+        }
+        // The other copy's file lands just before the page's own would.
+        const platform::Hooks saved = platform::hooks();
+        const auto restore = qScopeGuard([&] { platform::hooks() = saved; });
+        platform::hooks().beforePlacing = [&](const QString& path) {
+            QFile other(path);
+            if (path == file && other.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                other.write(theirs);
+        };
+        std::optional<HeldStore> writer;
+        if (!c.storeTakesWrites) {
+            writer.emplace(modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+            ASSERT_TRUE(writer->held());
+        }
+
+        EXPECT_TRUE(homePage().contains(QStringLiteral("<img src=\"") + own + QStringLiteral("\" id=\"bg\" />")));
+        writer.reset();
+        const QByteArray now = readBytes(file);
+        EXPECT_TRUE(now == theirs) << "the page's own file of " << now.size() << " bytes took its place";
+        EXPECT_EQ(pref(user + QStringLiteral("bkgImageName")), own);
+        EXPECT_EQ(QDir(dataFolder()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(PagesTest, MakeHomePageCallsTheCaptionHookAndNeedsAViewer)

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
+#include <QScopeGuard>
 
 #include "foundation/PackagedItems.h"
 #include "foundation/PrefKeys.h"
@@ -516,4 +517,71 @@ TEST_F(PresetClick, CopiesClickingOrKilledWhileAnotherProgramHoldsTheStoreLeaveT
         else
             EXPECT_EQ(now.preset, QStringLiteral("3"));
     }
+}
+
+namespace {
+
+// Creates the empty file path.
+void touch(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+// True once the copy has made the file marker; false when it ended first.
+bool reaches(pid_t pid, const QString& marker)
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (QFileInfo::exists(marker))
+            return true;
+        if (::waitpid(pid, nullptr, WNOHANG) != 0)
+            return false;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+} // namespace
+
+// Anna's picture file is missing and another program holds the store: a copy building the home
+// page gives up on the store and is stopped just before its built-in picture 1 takes the file's
+// name. Meanwhile the store is free again and another copy's click on tile 5 is stored with its
+// picture. The page's picture then never takes that file's place.
+TEST_F(PresetClick, APageFillingInTheMissingFileNeverReplacesThePictureOfAClickStoredMeanwhile)
+{
+    ASSERT_EQ(modKidBrowser::storeBackgroundPicture(
+                  QStringLiteral("Anna"), presetFile(), 4, QString(),
+                  {{prefKeys::bgtype, QStringLiteral("3")}, {prefKeys::preSetBKG, QStringLiteral("3")}}),
+              modVaultmere::UserWrite::Stored);
+    ASSERT_TRUE(QFile::remove(presetFile()));
+
+    const QString stopped = modVaultmere::prefsPath + QStringLiteral(".page-stopped");
+    const QString go = modVaultmere::prefsPath + QStringLiteral(".page-goes-on");
+    std::optional<HoldUntilReleased> hold(std::in_place, modVaultmere::prefsPath, HeldStore::Mode::Immediate);
+    ASSERT_TRUE(hold->held());
+    const pid_t page = anotherCopy([&] {
+        platform::hooks().beforePlacing = [&](const QString& path) {
+            if (!path.endsWith(QStringLiteral("background.jpg")))
+                return;
+            touch(stopped);
+            QDeadlineTimer deadline(30000);
+            while (!QFileInfo::exists(go) && !deadline.hasExpired())
+                QThread::msleep(1);
+        };
+        return modKidBrowser::writeHomePage(800).isEmpty() ? 1 : 0;
+    });
+    ASSERT_GT(page, 0);
+    const auto letGo = qScopeGuard([&] { touch(go); });
+    ASSERT_TRUE(reaches(page, stopped));
+    hold.reset();
+
+    EXPECT_EQ(ended(anotherCopyClicks(presetFile(), 5)), int(modVaultmere::UserWrite::Stored));
+    touch(go);
+    EXPECT_EQ(ended(page), 0);
+
+    const Stored now = stored();
+    EXPECT_EQ(now.preset, QStringLiteral("5"));
+    EXPECT_EQ(now.name, QStringLiteral("Annabackground.jpg"));
+    EXPECT_EQ(builtInPictureIn(now.file), 6);
 }
