@@ -101,6 +101,22 @@ protected:
         storeProxyPassword(pass);
     }
     QString tempPath() const { return dataFolder() + "/temp.txt"; }
+    // The server as a proxy that asks for these credentials; the page answers directly as well,
+    // so that a fetch that went around the proxy shows.
+    void proxyAskingFor(const QByteArray& userColonPassword)
+    {
+        const QByteArray credentials = "Basic " + userColonPassword.toBase64();
+        server.fallback([credentials](const HttpRequest& req) {
+            HttpResponse r;
+            if (!req.viaProxy)
+                r.body = "reached directly";
+            else if (req.headers.value("proxy-authorization") != credentials)
+                r.status = 407;
+            else
+                r.body = "through the proxy";
+            return r;
+        });
+    }
 
     LocalHttpServer server;
     SeamRecorder seams;
@@ -342,18 +358,7 @@ TEST_F(FetchTest, ProxyAuthenticationRequiredShowsMessageAndConnectionWindow)
 // says why. A password that a start could not read is loaded by the next fetch.
 TEST_F(FetchTest, AManualProxyWhoseSettingsCannotBeReadIsNeverGoneAround)
 {
-    // The page answers directly as well: a fetch that went around the proxy shows.
-    const QByteArray credentials = "Basic " + QByteArray("dad:Lantern-77").toBase64();
-    server.fallback([credentials](const HttpRequest& req) {
-        HttpResponse r;
-        if (!req.viaProxy)
-            r.body = "reached directly";
-        else if (req.headers.value("proxy-authorization") != credentials)
-            r.status = 407;
-        else
-            r.body = "through the proxy";
-        return r;
-    });
+    proxyAskingFor("dad:Lantern-77");
     setManualProxy(true, "dad", "Lantern-77");
     const QString page = server.url("/page");
     // Each as the click of a window would run it.
@@ -419,17 +424,7 @@ TEST_F(FetchTest, TheConnectionWindowTakesAPasswordTheStartCouldNotRead)
 // why once, never the proxy's 407 text; the next action asks again and is served once it gives.
 TEST_F(FetchTest, AKeyringThatDidNotGiveThePasswordSendsNothingAndSaysWhyOnceAnAction)
 {
-    const QByteArray credentials = "Basic " + QByteArray("dad:Lantern-77").toBase64();
-    server.fallback([credentials](const HttpRequest& req) {
-        HttpResponse r;
-        if (!req.viaProxy)
-            r.body = "reached directly";
-        else if (req.headers.value("proxy-authorization") != credentials)
-            r.status = 407;
-        else
-            r.body = "through the proxy";
-        return r;
-    });
+    proxyAskingFor("dad:Lantern-77");
     const QString page = server.url("/page");
     const QString keyringUnread = modLanguages::getCaption("MSG_KEYRINGNOTREAD");
     ASSERT_FALSE(keyringUnread.isEmpty());
