@@ -282,7 +282,6 @@ QString textValue(const QString& s)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
-// One attempt at making the file with its table; a half-made file is removed again.
 // The table of a store that never held anything, with what such a store knows: no proxy password,
 // in the keyring or elsewhere (an entry the keyring still has from an older store is not ours).
 bool createTable(QSqlDatabase& db)
@@ -298,6 +297,7 @@ bool createTable(QSqlDatabase& db)
     return mark.exec();
 }
 
+// One attempt at making the file with its table; a half-made file is removed again.
 bool tryCreateDatabase()
 {
     const QString path = modVaultmere::prefsPath;
@@ -646,23 +646,6 @@ bool savePrefsData(const QString& name, const QString& value)
     });
 }
 
-bool savePrefsValues(const Values& values, const std::optional<std::pair<QLatin1StringView, QString>>& onlyWhile)
-{
-    return inWriteTransaction([&](QSqlDatabase& db) {
-        if (onlyWhile) {
-            const FirstRow row = firstRow(db, onlyWhile->first);
-            if (!row.read || (row.found ? row.value : QString()) != onlyWhile->second)
-                return false;
-        }
-        for (const auto& [name, value] : values) {
-            const FirstRow row = firstRow(db, name);
-            if (!row.read || !writeRow(db, row, name, textValue(value)))
-                return false;
-        }
-        return true;
-    });
-}
-
 std::optional<QString> readCurrentUser()
 {
     PrefsSnapshot read;
@@ -681,10 +664,11 @@ UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QS
 }
 
 namespace {
-bool writeUserRows(QSqlDatabase& db, const QString& user, const UserValues& values)
+// Each value under prefix followed by its key: a user's name, or nothing for global values.
+bool writeRows(QSqlDatabase& db, const QString& prefix, const UserValues& values)
 {
     for (const auto& [key, value] : values) {
-        const QString name = user + key;
+        const QString name = prefix + key;
         const FirstRow row = firstRow(db, name);
         if (!row.read || !writeRow(db, row, name, textValue(value)))
             return false;
@@ -693,9 +677,21 @@ bool writeUserRows(QSqlDatabase& db, const QString& user, const UserValues& valu
 }
 } // namespace
 
+bool savePrefsValues(const Values& values, const std::optional<std::pair<QLatin1StringView, QString>>& onlyWhile)
+{
+    return inWriteTransaction([&](QSqlDatabase& db) {
+        if (onlyWhile) {
+            const FirstRow row = firstRow(db, onlyWhile->first);
+            if (!row.read || (row.found ? row.value : QString()) != onlyWhile->second)
+                return false;
+        }
+        return writeRows(db, QString(), values);
+    });
+}
+
 UserWrite saveUserPrefsData(const QString& user, const UserValues& values)
 {
-    return inUserWriteTransaction(user, [&](QSqlDatabase& db) { return writeUserRows(db, user, values); });
+    return inUserWriteTransaction(user, [&](QSqlDatabase& db) { return writeRows(db, user, values); });
 }
 
 UserWrite saveUserPrefsData(const QString& user, const UserValues& values, const std::function<bool()>& writeFile,
@@ -703,7 +699,7 @@ UserWrite saveUserPrefsData(const QString& user, const UserValues& values, const
 {
     const AlongsideFile file{undoFile};
     return inUserWriteTransaction(
-        user, [&](QSqlDatabase& db) { return writeUserRows(db, user, values) && writeFile(); }, &file);
+        user, [&](QSqlDatabase& db) { return writeRows(db, user, values) && writeFile(); }, &file);
 }
 
 ActionWait::ActionWait()

@@ -71,7 +71,7 @@ enum class UserWrite {
 // current is all there is to check.
 // Stores each value under user's key, all in one transaction.
 UserWrite saveUserPrefsData(const QString& user, QLatin1StringView key, const QString& value);
-using UserValues = std::vector<std::pair<QLatin1StringView, QString>>;
+using UserValues = Values;
 UserWrite saveUserPrefsData(const QString& user, const UserValues& values);
 // The same with a file that has to agree with the values: writeFile runs once they are written,
 // while the store is held by this copy alone, just before the commit, so that no other copy's
