@@ -59,6 +59,20 @@ inline constexpr QLatin1StringView sLangServiceHost = "sLangServiceHost"_L1;
 // Wrong exit-password tries in a row and the time of the last one.
 inline constexpr QLatin1StringView exitPasswordWrongTries = "exitPasswordWrongTries"_L1;
 
+// Every per-user name above: a user's preference is stored under the user's name followed
+// directly by one of these.
+inline constexpr QLatin1StringView perUser[] = {
+    SiteList,   chkKiosk,     chkPassword, chkRunStart, chkTimeout, txtTimeout, txtThumbSize, txtTextSize, chkStretch,
+    bgtype,     preSetBKG,    r,           g,           b,          r2,         g2,           b2,          bkgImageName,
+};
+// Every global name above, which no user's name followed by a per-user name may spell: a new
+// global name goes here too.
+inline constexpr QLatin1StringView global[] = {
+    currUser,     Users,          txtPassword,      txtSearch,  chkSound,   chkSound2,  chkLogGood,
+    chkLogBad,    iProxy,         sProxyServer,     iProxyPort, bProxyAuth, sProxyUser, sProxyPass,
+    bProxyPassKeyring, Language,  ChoseLang,        LangVersion, UserAgreement2, sLangServiceHost, exitPasswordWrongTries,
+};
+
 // The search address the main window's search box uses until "txtSearch" is set.
 inline QString defaultSearchAddress()
 {

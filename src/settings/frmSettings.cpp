@@ -602,23 +602,6 @@ bool frmSettings::isDefaultUserName(const QString& name)
 
 namespace {
 
-// Every preference stored under the user's name followed directly by one of these.
-const QLatin1StringView kPerUserKeys[] = {
-    prefKeys::SiteList,   prefKeys::chkKiosk,     prefKeys::chkPassword, prefKeys::chkRunStart, prefKeys::chkTimeout,
-    prefKeys::txtTimeout, prefKeys::txtThumbSize, prefKeys::txtTextSize, prefKeys::chkStretch,  prefKeys::bgtype,
-    prefKeys::preSetBKG,  prefKeys::r,            prefKeys::g,           prefKeys::b,           prefKeys::r2,
-    prefKeys::g2,         prefKeys::b2,           prefKeys::bkgImageName,
-};
-
-// Every preference of the whole program under a name of its own.
-const QLatin1StringView kGlobalKeys[] = {
-    prefKeys::currUser,     prefKeys::Users,      prefKeys::txtPassword, prefKeys::txtSearch,
-    prefKeys::chkSound,     prefKeys::chkSound2,  prefKeys::chkLogGood,  prefKeys::chkLogBad,
-    prefKeys::iProxy,       prefKeys::sProxyServer, prefKeys::iProxyPort, prefKeys::bProxyAuth,
-    prefKeys::sProxyUser,   prefKeys::sProxyPass, prefKeys::Language,    prefKeys::ChoseLang,
-    prefKeys::LangVersion,  prefKeys::UserAgreement2, prefKeys::sLangServiceHost, prefKeys::exitPasswordWrongTries,
-};
-
 // Window placements: the program name, a window key, then one of these.
 const char* const kPlacementSuffixes[] = {"top", "left", "height", "width", "max", "min"};
 
@@ -626,9 +609,9 @@ const char* const kPlacementSuffixes[] = {"top", "left", "height", "width", "max
 
 bool frmSettings::spellsGlobalPreference(const QString& name)
 {
-    for (const QLatin1StringView userKey : kPerUserKeys) {
+    for (const QLatin1StringView userKey : prefKeys::perUser) {
         const QString spelled = name + userKey;
-        for (const QLatin1StringView global : kGlobalKeys) {
+        for (const QLatin1StringView global : prefKeys::global) {
             if (spelled.compare(global, Qt::CaseInsensitive) == 0)
                 return true;
         }

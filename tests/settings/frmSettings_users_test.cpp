@@ -268,7 +268,7 @@ TEST_F(SettingsTest, ReturnInTheUserBoxSwitchesOnce)
 TEST_F(SettingsTest, ANameThatWouldSpellAGlobalPreferenceIsRefused)
 {
     // Name + a per-user key ("r", "SiteList", ...) must never be a program-wide key.
-    const char* const refused[] = {"currUse", "sProxyServe", "sProxyUse", "CURRUSE", " sProxy/Use "};
+    const char* const refused[] = {"currUse", "sProxyServe", "sProxyUse", "CURRUSE", " sProxy/Use ", "bProxyPassKeyrin"};
     const char* const accepted[] = {"currUs", "currUser", "sProxy", "Users"};
     setPref("Users", "Ben|");
     setPref("sProxyServer", "proxy.example");
