@@ -346,6 +346,7 @@ TEST_F(PresetClick, ThePictureNameTheStoreRefusesLeavesTypePresetAndFileAsTheyWe
 
 // Another program writing one transaction after another, 2 ms apart, each as long as a click may
 // wait for one: every click ends with all of it stored and not told, or none of it stored and told.
+// Once the writer pauses between two of its transactions, the click then is stored beside it.
 TEST_F(PresetClick, ClicksOnAStoreKeptBusyByAnotherWriterAreStoredWholeOrNotAtAll)
 {
     ownPictureBefore(true);
@@ -358,7 +359,14 @@ TEST_F(PresetClick, ClicksOnAStoreKeptBusyByAnotherWriterAreStoredWholeOrNotAtAl
         for (int i = 0; i < 12; ++i) {
             SCOPED_TRACE(i);
             const int index = i % 2 == 0 ? 6 : 9;
+            const bool paused = i == 6;
+            if (paused)
+                ASSERT_TRUE(busy.pause());
             click(index);
+            if (paused) {
+                busy.resume();
+                EXPECT_TRUE(seams->messages.isEmpty()) << "a click between the writer's transactions was not stored";
+            }
             const Stored now = stored();
             if (seams->messages.isEmpty()) {
                 ++storedClicks;

@@ -190,13 +190,17 @@ inline bool makeStoreWithoutItsTable(const QString& path)
 
 // Another program writing the store one transaction after another: each holds the write lock for
 // holdMs while it keeps changing the file (touched every 5 ms), with gapMs between them, until the
-// object ends (or, at the latest, after a minute).
+// object ends (or, at the latest, after a minute). pause() has it wait between two transactions
+// until resume().
 class BusyWriter {
 public:
     BusyWriter(const QString& path, int holdMs, int gapMs)
         : m_stop(path + QStringLiteral(".stop-writing"))
+        , m_pause(path + QStringLiteral(".pause-writing"))
+        , m_paused(path + QStringLiteral(".writing-paused"))
     {
-        QFile::remove(m_stop);
+        for (const QString& f : {m_stop, m_pause, m_paused})
+            QFile::remove(f);
         const QString touches = QString::number(std::max(1, holdMs / 5));
         const QString gap = QString::number(double(gapMs) / 1000.0, 'f', 3);
         const QString script =
@@ -204,8 +208,10 @@ public:
                            "sqlite3 '%2' '.timeout 5000' 'BEGIN IMMEDIATE;' "
                            "\"INSERT INTO prefs (Name, Value) VALUES ('busyWriter', 'x');\" "
                            "'.shell i=0; while [ $i -lt %3 ]; do touch \"%2\"; sleep 0.005; i=$((i+1)); done' 'ROLLBACK;'; "
-                           "sleep %4; done")
-                .arg(m_stop, path, touches, gap);
+                           "sleep %4; "
+                           "if [ -e '%5' ]; then touch '%6'; while [ -e '%5' ] && [ ! -e '%1' ]; do sleep 0.01; done; rm -f '%6'; fi; "
+                           "done")
+                .arg(m_stop, path, touches, gap, m_pause, m_paused);
         m_loop.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
         m_started = m_loop.waitForStarted(5000);
     }
@@ -215,15 +221,31 @@ public:
         stop.open(QIODevice::WriteOnly);
         stop.close();
         m_loop.waitForFinished(10000);
-        QFile::remove(m_stop);
+        for (const QString& f : {m_stop, m_pause, m_paused})
+            QFile::remove(f);
     }
     BusyWriter(const BusyWriter&) = delete;
     BusyWriter& operator=(const BusyWriter&) = delete;
 
     bool started() const { return m_started; }
 
+    // Asks the writer to wait after its transaction; true once it does.
+    bool pause()
+    {
+        QFile ask(m_pause);
+        if (!ask.open(QIODevice::WriteOnly))
+            return false;
+        ask.close();
+        for (int i = 0; i < 6000 && !QFile::exists(m_paused); ++i)
+            QThread::msleep(10);
+        return QFile::exists(m_paused);
+    }
+    void resume() { QFile::remove(m_pause); }
+
 private:
     QString m_stop;
+    QString m_pause;
+    QString m_paused;
     QProcess m_loop;
     bool m_started = false;
 };
