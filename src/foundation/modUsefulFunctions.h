@@ -58,7 +58,8 @@ QString choosePictureFile(QWidget* parent);
 inline constexpr qint64 kMaxTextBytes = 4 * 1024 * 1024;
 inline constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
 // The time a fetch is given when its caller names none (a time-out of 0 or less), in seconds.
-// The time-out is one budget for the request and every redirect it follows.
+// The time-out is one budget for the request and every redirect it follows, counted from when
+// the proxy settings are read: the parent's time in a keyring's prompt is not the server's.
 inline constexpr int kDefaultFetchSeconds = 30;
 // Brings up the connection settings window after a proxy asked for a password (407); set by
 // start-up, as the window lives on a higher floor.
@@ -89,6 +90,8 @@ struct ProxySettings {
     // It is not known because the keyring did not give it (locked, its prompt cancelled, no
     // answer), not because the store could not be read.
     bool keyringUnread = false;
+    // It is not known because the keyring is open and holds none, though the store says it does.
+    bool keyringMissing = false;
 };
 // When the password is wanted: always (a window that shows it), or only where a fetch sends it
 // (the manual proxy with authentication), so that a fetch without it never asks the keyring.
@@ -129,10 +132,10 @@ QString getProxyPassword();
 // Takes the proxy password into memory from where the store says it is: the keyring, or the
 // preference "sProxyPass" where no keyring answered. A value found in the preferences moves into
 // a keyring that takes it. False when it could not be read: the store could not, or the keyring
-// did not give it (no answer, refused, a prompt cancelled; asked once an action, never during a
-// Kid Mode stay). Nothing is taken then until a later load (or a store of the password)
-// succeeds. The keyring may show a window of its own (a prompt to unlock it), so only the
-// parent's side loads: the start does not.
+// did not give it (no answer, locked, a prompt cancelled) or, open, holds none (asked once an
+// action, never during a Kid Mode stay). Nothing is taken then until a later load (or a store of
+// the password) succeeds. The keyring may show a window of its own (a prompt to unlock it), so
+// only what needs the password loads it: a fetch that sends it, the connection window.
 bool loadProxyPassword();
 // Memory holds the stored password (a load read it, or one was stored since).
 bool proxyPasswordTaken();
@@ -140,8 +143,12 @@ bool proxyPasswordTaken();
 bool takeProxyPassword();
 // The last load left the password unread because the keyring did not give it.
 bool proxyPasswordKeyringUnread();
+// The last load left it unread because the keyring is open and holds none.
+bool proxyPasswordNotInKeyring();
 // Whether the parent is to be told now that the keyring did not give it: once an action.
 bool tellKeyringUnread();
+// Ends the action whose keyring answer later loads take (tests, between cases).
+void endKeyringAction();
 // Stores the proxy password in the keyring (counted only once the keyring gives it back), or
 // where none takes it in the preferences (whose file is then made readable by its owner alone);
 // an empty one removes it. Memory follows what was stored; false, and nothing changed, when the

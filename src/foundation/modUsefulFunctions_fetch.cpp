@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -96,15 +97,22 @@ void proxyAuthenticationRequired()
 }
 
 // Why nothing was fetched: in the connection test's area, else in a box, unless the caller waits
-// quietly for its next fetch (the banner list). A keyring that did not give the password is
-// told of once an action, however many fetches the action makes.
+// quietly for its next fetch (the banner list). A keyring that did not give the password, or holds
+// none, is told of once an action, however many fetches the action makes; a password it holds
+// none of is to be typed in the connection window, which then opens.
 void proxySettingsUnread(const ProxySettings& proxy, QPlainTextEdit* area, bool tell)
 {
-    const QString key = proxy.keyringUnread ? QStringLiteral("KEYRINGNOTREAD") : QStringLiteral("PROXYNOTREAD");
-    if (area)
+    const bool keyring = proxy.keyringUnread || proxy.keyringMissing;
+    const QString key = proxy.keyringMissing  ? QStringLiteral("KEYRINGNOPASS")
+                        : proxy.keyringUnread ? QStringLiteral("KEYRINGNOTREAD")
+                                              : QStringLiteral("PROXYNOTREAD");
+    if (area) {
         outputToTextarea(modLanguages::getCaption(QStringLiteral("MSG_") + key), area);
-    else if (tell && (!proxy.keyringUnread || tellKeyringUnread()))
+    } else if (tell && (!keyring || tellKeyringUnread())) {
         modLanguages::myMsgBox(key);
+        if (proxy.keyringMissing && showConnectionWindowHook)
+            showConnectionWindowHook();
+    }
 }
 
 // One time budget for a whole redirect chain: each hop gets what is left of it.
@@ -113,8 +121,11 @@ QDeadlineTimer budgetFor(int timeoutSeconds)
     return QDeadlineTimer(qint64(timeoutSeconds > 0 ? timeoutSeconds : kDefaultFetchSeconds) * 1000);
 }
 
-FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects, const QDeadlineTimer& deadline,
-                  bool picture, bool tellUnread = true)
+// deadline: the budget of the chain this hop belongs to; none for its first hop, whose budget of
+// timeoutSeconds begins once the proxy settings are read. A keyring's prompt for its own password
+// is the parent's time, not the server's: an unlock typed late still serves the fetch.
+FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects, std::optional<QDeadlineTimer> deadline,
+                  int timeoutSeconds, bool picture, bool tellUnread = true)
 {
     QString url = requested;
     if (!picture)
@@ -132,6 +143,8 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         outputToTextarea(fetchResultText(r), area);
         return r;
     }
+    if (!deadline)
+        deadline = budgetFor(timeoutSeconds);
     platform::HTTPSocket socket;
     socket.setMaxBytes(picture ? kMaxPictureBytes : kMaxTextBytes);
     if (!proxy.useProxy) {
@@ -161,7 +174,7 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         if (!temp.isOk()) {
             r.outcome = FetchResult::Outcome::FileError;
         } else {
-            complete = socket.get(url, temp.file(), deadline);
+            complete = socket.get(url, temp.file(), *deadline);
             status = socket.status();
             hasLocation = socket.hasLocation();
             location = socket.location();
@@ -185,7 +198,7 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         } else if (redirects >= kMaxRedirects) {
             r.outcome = FetchResult::Outcome::TooManyRedirects;
         } else {
-            r = fetch(target, area, redirects + 1, deadline, picture, tellUnread);
+            r = fetch(target, area, redirects + 1, deadline, timeoutSeconds, picture, tellUnread);
             followed = true;
         }
     } else if (status == 407) {
@@ -246,6 +259,7 @@ void readSettings(ProxySettings& p, PasswordNeed need)
     p.passwordRead = proxyPasswordTaken();
     p.password = p.passwordRead ? getProxyPassword() : QString();
     p.keyringUnread = !p.passwordRead && proxyPasswordKeyringUnread();
+    p.keyringMissing = !p.passwordRead && proxyPasswordNotInKeyring();
     // A window shows the rest of what it read; a fetch that would send the password sends nothing.
     if (need == PasswordNeed::WhenSent && sent && !p.passwordRead)
         p.read = false;
@@ -308,17 +322,17 @@ QString fetchResultText(const FetchResult& r)
 
 FetchResult fetchURL(const QString& url, QPlainTextEdit* area, int timeout, bool tellUnread)
 {
-    return fetch(url, area, 0, budgetFor(timeout), false, tellUnread);
+    return fetch(url, area, 0, std::nullopt, timeout, false, tellUnread);
 }
 
 QString getURLSource(const QString& url, QPlainTextEdit* area, int redirects, int timeout)
 {
-    return fetchResultText(fetch(url, area, redirects, budgetFor(timeout), false));
+    return fetchResultText(fetch(url, area, redirects, std::nullopt, timeout, false));
 }
 
 QImage getPictureSource(const QString& url, QPlainTextEdit* area, int redirects, int timeout)
 {
-    const FetchResult r = fetch(url, area, redirects, budgetFor(timeout), true);
+    const FetchResult r = fetch(url, area, redirects, std::nullopt, timeout, true);
     // Only a successful answer is a picture: an error page never is, whatever it holds.
     if (!r.isSuccess())
         return QImage();

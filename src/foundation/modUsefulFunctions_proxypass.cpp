@@ -28,8 +28,9 @@ QString g_password;
 // Memory holds the stored password only once a load has read it (or a new one was stored): not
 // at start, which asks the keyring nothing, and not after a load that could not read it.
 bool g_taken = false;
-// The last load could not read it because the keyring did not give it (else: the store).
-bool g_keyringUnread = false;
+// Why the last load could not read it.
+enum class Unread { Store, KeyringLocked, KeyringMissing };
+Unread g_unread = Unread::Store;
 
 // Whether the keyring answered. Once it fails to, later stores of the session go straight to
 // the preferences instead of each waiting for it again.
@@ -44,6 +45,7 @@ struct Refusal {
     bool active = false;
     bool told = false;
     int loopLevel = 0;
+    Unread why = Unread::KeyringLocked;
 };
 Refusal g_refusal;
 
@@ -52,7 +54,15 @@ int loopLevel()
     return QThread::currentThread()->loopLevel();
 }
 
-void keyringRefused()
+// The action is over once its event loop waits again, or has ended.
+bool inRefusedAction()
+{
+    if (g_refusal.active && loopLevel() < g_refusal.loopLevel)
+        g_refusal = Refusal();
+    return g_refusal.active;
+}
+
+void keyringRefused(Unread why)
 {
     g_refusal = Refusal();
     const int level = loopLevel();
@@ -60,6 +70,7 @@ void keyringRefused()
         return;
     g_refusal.active = true;
     g_refusal.loopLevel = level;
+    g_refusal.why = why;
     static QPointer<QAbstractEventDispatcher> watched;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher && watched != dispatcher) {
@@ -79,7 +90,7 @@ bool mayAskKeyring()
 {
     if (kidModeStayHook && kidModeStayHook())
         return false;
-    return !g_refusal.active;
+    return !inRefusedAction();
 }
 
 void remember(const QString& password)
@@ -87,31 +98,62 @@ void remember(const QString& password)
     std::lock_guard<std::mutex> lock(g_mutex);
     g_password = password;
     g_taken = true;
-    g_keyringUnread = false;
 }
 
-void unread(bool byKeyring)
+void unread(Unread why)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_password.clear();
     g_taken = false;
-    g_keyringUnread = byKeyring;
+    g_unread = why;
 }
 
+// What the keyring held before a write, so that a write the store then does not follow can be
+// taken back.
+struct KeyringWrite {
+    bool written = false;
+    std::optional<QString> former; // none: it held no entry
+};
+
 // A write counts only once the keyring gives the value back: a locked one may answer that it
-// wrote and keep what it had.
-bool writeToKeyring(const QString& password)
+// wrote and keep what it had. A keyring that cannot say what it held is not written.
+KeyringWrite writeToKeyring(const QString& password)
 {
+    KeyringWrite w;
     if (g_keyring == KeyringState::Absent || !mayAskKeyring())
-        return false;
+        return w;
+    QString former;
+    switch (platform::keyringRead(kKey, former)) {
+    case platform::KeyringStatus::Ok:
+        w.former = former;
+        break;
+    case platform::KeyringStatus::NotFound:
+        break;
+    case platform::KeyringStatus::Locked:
+    case platform::KeyringStatus::Unavailable:
+        g_keyring = KeyringState::Absent;
+        return w;
+    }
     QString back;
     if (platform::keyringWrite(kKey, password) != platform::KeyringStatus::Ok
         || platform::keyringRead(kKey, back) != platform::KeyringStatus::Ok || back != password) {
         g_keyring = KeyringState::Absent;
-        return false;
+        return w;
     }
     g_keyring = KeyringState::Answering;
-    return true;
+    w.written = true;
+    return w;
+}
+
+// Puts back what the keyring held before w.
+void takeBack(const KeyringWrite& w)
+{
+    if (!w.written)
+        return;
+    if (w.former)
+        platform::keyringWrite(kKey, *w.former);
+    else
+        platform::keyringRemove(kKey);
 }
 
 // The preference file may predate the rule that it is created for its owner alone.
@@ -130,7 +172,7 @@ const QString kFalse = QStringLiteral("False");
 // preferences only if nobody stored another meanwhile.
 void moveIntoKeyring(const QString& stored)
 {
-    if (writeToKeyring(stored))
+    if (writeToKeyring(stored).written)
         modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}},
                                       std::pair{prefKeys::sProxyPass, stored});
     else
@@ -154,16 +196,27 @@ bool proxyPasswordTaken()
 bool proxyPasswordKeyringUnread()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return !g_taken && g_keyringUnread;
+    return !g_taken && g_unread == Unread::KeyringLocked;
+}
+
+bool proxyPasswordNotInKeyring()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return !g_taken && g_unread == Unread::KeyringMissing;
 }
 
 bool tellKeyringUnread()
 {
-    if (!g_refusal.active)
+    if (!inRefusedAction())
         return true;
     const bool first = !g_refusal.told;
     g_refusal.told = true;
     return first;
+}
+
+void endKeyringAction()
+{
+    g_refusal = Refusal();
 }
 
 bool takeProxyPassword()
@@ -173,18 +226,21 @@ bool takeProxyPassword()
 
 bool loadProxyPassword()
 {
+    // Stands for a mark the store does not hold (a store of an older version): no stored text is
+    // a control character.
+    const QString noMark(QChar(1));
     std::optional<QString> stored;
     std::optional<QString> where;
     std::optional<QString> auth;
     {
         modVaultmere::PrefsSnapshot read;
         stored = read.value(kKey, QString());
-        where = read.value(prefKeys::bProxyPassKeyring, QString());
+        where = read.value(prefKeys::bProxyPassKeyring, noMark);
         auth = read.value(prefKeys::bProxyAuth, kFalse);
     }
     if (!stored || !where || !auth) {
         // Neither the keyring's value nor an empty one stands in for what the store holds.
-        unread(false);
+        unread(Unread::Store);
         return false;
     }
     // Each load asks a keyring that stopped answering once more.
@@ -198,11 +254,17 @@ bool loadProxyPassword()
         remember(QString());
         return true;
     }
+    const bool older = *where == noMark;
+    if (!older && *where != kTrue) {
+        // A damaged mark says neither where the password is nor that there is none.
+        unread(Unread::Store);
+        return false;
+    }
 
     // The keyring keeps it ("True"), or the store is older than the mark and it may.
-    const bool older = *where != kTrue;
     const bool asked = mayAskKeyring();
     std::optional<QString> kept;
+    Unread why = inRefusedAction() ? g_refusal.why : Unread::KeyringLocked;
     if (asked) {
         QString value;
         switch (platform::keyringRead(kKey, value)) {
@@ -211,28 +273,46 @@ bool loadProxyPassword()
             kept = value;
             break;
         case platform::KeyringStatus::NotFound:
-            // Also what a locked keyring answers when its prompt is cancelled.
+            // An open keyring without the entry.
             g_keyring = KeyringState::Answering;
+            why = Unread::KeyringMissing;
+            break;
+        case platform::KeyringStatus::Locked:
+            g_keyring = KeyringState::Answering;
+            why = Unread::KeyringLocked;
             break;
         case platform::KeyringStatus::Unavailable:
             g_keyring = KeyringState::Absent;
+            why = Unread::KeyringLocked;
             break;
         }
-        if (!kept)
-            keyringRefused();
     }
+    // An older store is marked only while no copy of the program marked it meanwhile.
+    const auto markOlder = [](const QString& mark) {
+        modVaultmere::savePrefsValues({{prefKeys::bProxyPassKeyring, mark}}, std::pair{prefKeys::bProxyPassKeyring, QString()});
+    };
     if (kept) {
         remember(*kept);
         if (older)
-            modVaultmere::savePrefsValues({{prefKeys::bProxyPassKeyring, kTrue}}, std::pair{prefKeys::sProxyPass, QString()});
+            markOlder(kTrue);
         return true;
     }
-    // An older store that sends no password has none to miss; one that sends it waits for it.
-    if (asked && older && !cBool(*auth)) {
-        remember(QString());
-        return true;
+    if (asked && older) {
+        // An older store whose open keyring has no entry has none, as older versions took it; so
+        // has one that sends no password, whatever the keyring did not give.
+        if (why == Unread::KeyringMissing) {
+            remember(QString());
+            markOlder(kFalse);
+            return true;
+        }
+        if (!cBool(*auth)) {
+            remember(QString());
+            return true;
+        }
     }
-    unread(true);
+    if (asked)
+        keyringRefused(why);
+    unread(why);
     return false;
 }
 
@@ -245,8 +325,12 @@ bool storeProxyPassword(const QString& password)
         if (stored && g_keyring != KeyringState::Absent && mayAskKeyring()
             && platform::keyringRemove(kKey) == platform::KeyringStatus::Unavailable)
             g_keyring = KeyringState::Absent;
-    } else if (writeToKeyring(password)) {
+    } else if (const KeyringWrite w = writeToKeyring(password); w.written) {
         stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}});
+        // The store keeps saying what it said: so does the keyring, lest the next load take the
+        // password the parent was told was not saved.
+        if (!stored)
+            takeBack(w);
     } else {
         restrictPrefsFile();
         stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, password}, {prefKeys::bProxyPassKeyring, kFalse}});
@@ -255,7 +339,7 @@ bool storeProxyPassword(const QString& password)
     if (stored)
         remember(password);
     else
-        unread(false);
+        unread(Unread::Store);
     return stored;
 }
 

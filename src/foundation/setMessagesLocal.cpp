@@ -69,6 +69,10 @@ QString setMessagesLocal()
         {"MSG_LOGLINESLOST", "Lines not logged while the log could not be written"},
         {"MSG_PROXYNOTREAD", "The proxy settings could not be read, so nothing was fetched.  Please try again in a moment."},
         {"MSG_KEYRINGNOTREAD", "The keyring did not give the proxy password, so nothing was fetched.  Please unlock the keyring and try again."},
+        {"MSG_KEYRINGLOCKED", "The keyring did not give the proxy password.  Please unlock the keyring and open this window again."},
+        {"MSG_KEYRINGNOPASS", "The keyring holds no proxy password, so nothing was fetched.  Please type it in the connection settings."},
+        {"MSG_KEYRINGNOPASSHERE", "The keyring holds no proxy password.  Please type it here."},
+        {"MSG_KEYRINGWAIT", "Kid Mode was not started: the keyring is asking for its password in a window of its own.  Please answer or close that window, then try again."},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -419,27 +420,38 @@ TEST_F(FetchTest, TheConnectionWindowTakesAPasswordTheStartCouldNotRead)
     EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join('|').toStdString();
 }
 
-// A keyring that did not give the proxy password (locked and its prompt cancelled, or silent)
-// is no empty password: the fetches of one action send nothing, ask the keyring once and say
-// why once, never the proxy's 407 text; the next action asks again and is served once it gives.
+// A keyring that did not give the proxy password (locked and its prompt cancelled, or silent), or
+// that is open and holds none, is no empty password: the fetches of one action send nothing, ask
+// the keyring once and say why once, never the proxy's 407 text; the next action asks again and
+// is served once it gives.
 TEST_F(FetchTest, AKeyringThatDidNotGiveThePasswordSendsNothingAndSaysWhyOnceAnAction)
 {
     proxyAskingFor("dad:Lantern-77");
     const QString page = server.url("/page");
-    const QString keyringUnread = modLanguages::getCaption("MSG_KEYRINGNOTREAD");
-    ASSERT_FALSE(keyringUnread.isEmpty());
-
-    for (bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "no answer within the wait" : "locked, the prompt cancelled");
+    enum class Trouble { Locked, Silent, NoEntry };
+    const struct {
+        const char* name;
+        Trouble trouble;
+        const char* why;
+    } cases[] = {
+        {"locked, the prompt cancelled", Trouble::Locked, "MSG_KEYRINGNOTREAD"},
+        {"no answer within the wait", Trouble::Silent, "MSG_KEYRINGNOTREAD"},
+        {"open, without the entry", Trouble::NoEntry, "MSG_KEYRINGNOPASS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString why = modLanguages::getCaption(c.why);
+        ASSERT_FALSE(why.isEmpty());
+        ASSERT_FALSE(why.startsWith("MSG_"));
         FakeKeyring keyring;
         loadProxyPassword();
         setManualProxy(true, "dad", "Lantern-77");
         ASSERT_EQ(keyring.held(), "Lantern-77");
-        if (silent)
-            keyring.answering = false;
-        else
-            keyring.locked = true;
-        // As the main window's showing takes it.
+        keyring.answering = c.trouble != Trouble::Silent;
+        keyring.locked = c.trouble == Trouble::Locked;
+        if (c.trouble == Trouble::NoEntry)
+            keyring.entries.clear();
+        // As an earlier action took it.
         EXPECT_FALSE(loadProxyPassword());
         server.clearRequests();
         seams.messages.clear();
@@ -451,28 +463,64 @@ TEST_F(FetchTest, AKeyringThatDidNotGiveThePasswordSendsNothingAndSaysWhyOnceAnA
             EXPECT_EQ(fetchURL(page).outcome, FetchResult::Outcome::ConnectionError);
         });
         EXPECT_EQ(keyring.reads - readsBefore, 1);
-        EXPECT_EQ(seams.messages, QStringList{keyringUnread});
+        EXPECT_EQ(seams.messages, QStringList{why}) << "the window, opened after the box, says nothing more";
         EXPECT_TRUE(server.requests().isEmpty());
-        EXPECT_EQ(frmProxy::existing(), nullptr) << "no connection window for a proxy that asked nothing";
+        // A password the keyring holds none of is typed in the connection window: it opens.
+        const bool windowWanted = c.trouble == Trouble::NoEntry;
+        EXPECT_EQ(frmProxy::existing() && frmProxy::existing()->isVisible(), windowWanted)
+            << "a connection window for a proxy that asked nothing";
+        delete frmProxy::existing();
 
         // The connection test's area says it too.
         QPlainTextEdit area;
         asOneEvent([&] { EXPECT_EQ(getURLSource(page, &area), "Connection Error"); });
-        EXPECT_EQ(area.toPlainText(), keyringUnread + "\n\n\nConnection Error\n");
+        EXPECT_EQ(area.toPlainText(), why + "\n\n\nConnection Error\n");
         EXPECT_EQ(keyring.reads - readsBefore, 2) << "a new action asks again";
 
-        // Unlocked late: the next fetch is served.
+        // Unlocked late, or the entry back: the next fetch is served.
         keyring.answering = true;
         keyring.locked = false;
+        keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", "Lantern-77");
         QString result;
         asOneEvent([&] { result = getURLSource(page); });
         EXPECT_EQ(result, "through the proxy");
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_TRUE(server.requests()[0].viaProxy);
         EXPECT_EQ(seams.messages.size(), 1);
-        EXPECT_EQ(keyring.held(), "Lantern-77");
         storeProxyPassword("");
     }
+}
+
+// The parent answering the keyring's prompt after the fetch's whole time-out still gets the fetch
+// that asked: its time begins once the password is read.
+TEST_F(FetchTest, APromptOfTheKeyringAnsweredLateServesTheFetchThatAskedForIt)
+{
+    proxyAskingFor("dad:Lantern-77");
+    const QString page = server.url("/page");
+    FakeKeyring keyring;
+    loadProxyPassword();
+    setManualProxy(true, "dad", "Lantern-77");
+    // Memory holds nothing, as at a start: the fetch asks the keyring.
+    {
+        HeldStore held(modVaultmere::prefsPath);
+        ASSERT_TRUE(held.held());
+        ASSERT_FALSE(loadProxyPassword());
+    }
+    constexpr int timeout = 3;
+    keyring.beforeRead = [] {
+        QElapsedTimer answering;
+        answering.start();
+        while (answering.elapsed() <= timeout * 1000 + 200)
+            QThread::msleep(20);
+    };
+    server.clearRequests();
+    QString text;
+    asOneEvent([&] { text = getURLSource(page, nullptr, 0, timeout); });
+    EXPECT_EQ(text, "through the proxy");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].viaProxy);
+    EXPECT_TRUE(seams.messages.isEmpty());
+    storeProxyPassword("");
 }
 
 TEST_F(FetchTest, HttpsThroughProxySendsAuthorizationOnlyInTheTunnelRequest)

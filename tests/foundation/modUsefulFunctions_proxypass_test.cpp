@@ -212,11 +212,21 @@ TEST_F(ProxyPasswordTest, APasswordTheStoreCouldNotGiveIsUnreadUntilALoadReadsIt
 }
 
 // A keyring that does not give the password (locked, its prompt cancelled; or silent past the
-// wait) leaves it unread, never empty; the keyring keeps it, and gives it once it answers.
+// wait), or that is open and holds none, leaves it unread, never empty, and says which; the
+// keyring keeps what it had, and gives it once it answers.
 TEST_F(ProxyPasswordTest, AKeyringThatDoesNotGiveThePasswordLeavesItUnreadUntilItDoes)
 {
-    for (bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "no answer within the wait" : "locked, the prompt cancelled");
+    enum class Trouble { Locked, Silent, NoEntry };
+    const struct {
+        const char* name;
+        Trouble trouble;
+    } cases[] = {
+        {"locked, the prompt cancelled", Trouble::Locked},
+        {"no answer within the wait", Trouble::Silent},
+        {"open, without the entry", Trouble::NoEntry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeKeyring keyring;
         loadProxyPassword();
         for (const auto& [key, value] : {std::pair{"iProxy", "3"}, {"bProxyAuth", "True"}, {"sProxyUser", "dad"}})
@@ -224,25 +234,72 @@ TEST_F(ProxyPasswordTest, AKeyringThatDoesNotGiveThePasswordLeavesItUnreadUntilI
         storeProxyPassword(kSecret);
         ASSERT_EQ(keyring.held(), kSecret);
 
-        if (silent)
-            keyring.answering = false;
-        else
-            keyring.locked = true;
+        keyring.answering = c.trouble != Trouble::Silent;
+        keyring.locked = c.trouble == Trouble::Locked;
+        if (c.trouble == Trouble::NoEntry)
+            keyring.entries.clear();
         EXPECT_FALSE(loadProxyPassword());
         EXPECT_FALSE(proxyPasswordTaken());
         EXPECT_EQ(getProxyPassword(), "");
         const ProxySettings p = readProxySettings();
         EXPECT_FALSE(p.passwordRead);
-        EXPECT_TRUE(p.keyringUnread);
+        EXPECT_EQ(p.keyringUnread, c.trouble != Trouble::NoEntry);
+        EXPECT_EQ(p.keyringMissing, c.trouble == Trouble::NoEntry);
         EXPECT_TRUE(p.password.isEmpty());
         EXPECT_FALSE(readProxySettings(PasswordNeed::WhenSent).read) << "a fetch would send it";
-        EXPECT_EQ(keyring.held(), kSecret);
+        EXPECT_EQ(keyring.held(), c.trouble == Trouble::NoEntry ? "<none>" : kSecret);
         EXPECT_EQ(storedPref(), "");
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
 
         keyring.answering = true;
         keyring.locked = false;
+        keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", kSecret);
         EXPECT_TRUE(readProxySettings(PasswordNeed::WhenSent).read);
         EXPECT_EQ(getProxyPassword(), kSecret);
+        storeProxyPassword("");
+    }
+}
+
+// A mark that says neither "True" nor "False" (written over by another program) tells neither
+// where the password is nor that there is none: it is unread, and the keyring is not asked for
+// it, until a password the parent stores marks it again.
+TEST_F(ProxyPasswordTest, ADamagedMarkLeavesThePasswordUnread)
+{
+    FakeKeyring keyring;
+    loadProxyPassword();
+    ASSERT_TRUE(modVaultmere::savePrefsData("bProxyAuth", "True"));
+    storeProxyPassword(kSecret);
+    ASSERT_TRUE(modVaultmere::savePrefsData("bProxyPassKeyring", "#ff8800"));
+    const int calls = keyring.calls;
+    EXPECT_FALSE(loadProxyPassword());
+    EXPECT_FALSE(readProxySettings().passwordRead);
+    EXPECT_FALSE(readProxySettings().keyringUnread);
+    EXPECT_EQ(keyring.calls, calls);
+
+    ASSERT_TRUE(storeProxyPassword("typed again"));
+    EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
+    EXPECT_TRUE(loadProxyPassword());
+    EXPECT_EQ(getProxyPassword(), "typed again");
+    storeProxyPassword("");
+}
+
+// A password written into the keyring is taken back when the store then takes no write: the
+// parent is told it was not saved, and the next load gives what was kept, not the new one.
+TEST_F(ProxyPasswordTest, APasswordTheStoreDidNotTakeIsTakenBackFromTheKeyring)
+{
+    for (bool formerInKeyring : {true, false}) {
+        SCOPED_TRACE(formerInKeyring ? "the keyring kept the former one" : "there was none");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        storeProxyPassword(formerInKeyring ? "former" : "");
+        {
+            HeldStore held(modVaultmere::prefsPath);
+            ASSERT_TRUE(held.held());
+            EXPECT_FALSE(storeProxyPassword(kSecret));
+        }
+        EXPECT_EQ(keyring.held(), formerInKeyring ? "former" : "<none>");
+        EXPECT_TRUE(loadProxyPassword());
+        EXPECT_EQ(getProxyPassword(), formerInKeyring ? "former" : "");
         storeProxyPassword("");
     }
 }
@@ -278,34 +335,40 @@ TEST_F(ProxyPasswordTest, ARemoveOrReplaceTheLockedKeyringDidNotMakeIsNotTakenFo
 }
 
 // A store of an older version says nothing of where the password is: the keyring is asked, and
-// what it does not give is unread where the proxy sends a password, and none where it sends none.
-// A password the keyring gives is marked as kept there.
+// what a locked keyring does not give is unread where the proxy sends a password, and none where
+// it sends none. An open keyring without the entry means none, as older versions took it. What
+// the keyring said is marked.
 TEST_F(ProxyPasswordTest, AStoreOfAnOlderVersionTakesWhatTheKeyringGives)
 {
     struct Case {
         const char* name;
         bool auth;
         bool locked;
+        bool entry;
         bool taken;
         const char* password;
+        const char* mark;
     };
     const Case cases[] = {
-        {"sent, locked", true, true, false, ""},
-        {"not sent, locked", false, true, true, ""},
-        {"sent, unlocked", true, false, true, kSecret},
+        {"sent, locked", true, true, true, false, "", "<none>"},
+        {"not sent, locked", false, true, true, true, "", "<none>"},
+        {"sent, unlocked", true, false, true, true, kSecret, "True"},
+        // Older versions removed the entry of an empty password.
+        {"sent, unlocked, no entry", true, false, false, true, "", "False"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeKeyring keyring;
-        keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", kSecret);
+        if (c.entry)
+            keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", kSecret);
         keyring.locked = c.locked;
         ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath, "DELETE FROM prefs WHERE Name IN ('bProxyPassKeyring', 'sProxyPass')"));
         ASSERT_TRUE(modVaultmere::savePrefsData("bProxyAuth", c.auth ? "True" : "False"));
         EXPECT_EQ(loadProxyPassword(), c.taken);
         EXPECT_EQ(proxyPasswordTaken(), c.taken);
         EXPECT_EQ(getProxyPassword(), c.password);
-        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), c.locked ? "<none>" : "True");
-        EXPECT_EQ(keyring.held(), kSecret);
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), c.mark);
+        EXPECT_EQ(keyring.held(), c.entry ? kSecret : "<none>");
     }
 }
 

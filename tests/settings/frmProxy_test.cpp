@@ -437,7 +437,9 @@ TEST_F(ProxyWindowTest, APasswordTheKeyringDidNotGiveIsNeverStoredOver)
 
     frmProxy* w = frmProxy::instance();
     EXPECT_EQ(shownManual(w), (QStringList{"proxy.lan", "3128", "on", "dad", ""}));
-    EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_KEYRINGNOTREAD"))});
+    // Opening the window fetches nothing: its text says what is true then.
+    EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_KEYRINGLOCKED"))});
+    EXPECT_FALSE(seams.messages.join("").contains("fetched"));
 
     keyring.locked = false; // another program unlocks it
     QTest::keyRelease(w->txtPass, Qt::Key_Tab);
@@ -455,5 +457,26 @@ TEST_F(ProxyWindowTest, APasswordTheKeyringDidNotGiveIsNeverStoredOver)
     modUsefulFunctions::loadProxyPassword();
     EXPECT_EQ(modUsefulFunctions::getProxyPassword(), "new pw");
     EXPECT_EQ(keyring.held(), "new pw");
+    modUsefulFunctions::storeProxyPassword("");
+}
+
+// Opened while the keyring is open and holds no password (removed in a keyring manager, or a
+// keyring made anew), the window says so, not that the keyring is locked, and says to type it
+// there; what the parent types is stored.
+TEST_F(ProxyWindowTest, APasswordTheOpenKeyringDoesNotHoldIsAskedForThere)
+{
+    FakeKeyring keyring;
+    modUsefulFunctions::loadProxyPassword();
+    setPref("iProxy", "3");
+    storeManual("proxy.lan", "3128", true, "dad", "Lantern-77");
+    keyring.entries.clear();
+    modUsefulFunctions::loadProxyPassword();
+    seams.messages.clear();
+
+    frmProxy* w = frmProxy::instance();
+    EXPECT_EQ(shownManual(w), (QStringList{"proxy.lan", "3128", "on", "dad", ""}));
+    EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_KEYRINGNOPASSHERE"))});
+    QTest::keyClicks(w->txtPass, "typed");
+    EXPECT_EQ(keyring.held(), "typed");
     modUsefulFunctions::storeProxyPassword("");
 }

@@ -1,8 +1,9 @@
 #pragma once
 // An in-memory keyring installed over the test main's "no keyring" for its lifetime; it counts
 // the times it is asked. Silent (answering false), it answers nothing within the wait. Locked,
-// it behaves as a locked collection whose prompt is cancelled: an entry that is there reads as
-// not found, and a write or a remove answers OK and changes nothing.
+// it behaves as a locked collection whose prompt is cancelled: a read says so, and a write or a
+// remove answers OK and changes nothing. With promptOpen, a call of the program's waits for its
+// prompt. beforeRead, when set, runs before a read answers (a parent slow at the prompt).
 #include "foundation/modTessaro.h"
 #include "platform/Keyring.h"
 #include "platform/Seams.h"
@@ -16,20 +17,27 @@ struct FakeKeyring {
     QMap<QString, QString> entries; // "service/key" -> secret
     bool answering = true;
     bool locked = false;
+    bool promptOpen = false;
+    std::function<void()> beforeRead;
     int calls = 0;
     int reads = 0;
 
     FakeKeyring()
     {
         m_saved = platform::hooks().keyring;
+        m_savedPrompt = platform::hooks().keyringPromptOpen;
+        platform::hooks().keyringPromptOpen = [this] { return promptOpen; };
         platform::hooks().keyring = [this](platform::KeyringOp op, const QString& key, QString& value) {
             ++calls;
-            if (op == platform::KeyringOp::Read)
+            if (op == platform::KeyringOp::Read) {
                 ++reads;
+                if (beforeRead)
+                    beforeRead();
+            }
             if (!answering)
                 return platform::KeyringStatus::Unavailable;
             if (locked)
-                return op == platform::KeyringOp::Read ? platform::KeyringStatus::NotFound : platform::KeyringStatus::Ok;
+                return op == platform::KeyringOp::Read ? platform::KeyringStatus::Locked : platform::KeyringStatus::Ok;
             const QString k = modTessaro::rbProgName + u'/' + key;
             switch (op) {
             case platform::KeyringOp::Read:
@@ -46,9 +54,14 @@ struct FakeKeyring {
             return platform::KeyringStatus::Unavailable;
         };
     }
-    ~FakeKeyring() { platform::hooks().keyring = m_saved; }
+    ~FakeKeyring()
+    {
+        platform::hooks().keyring = m_saved;
+        platform::hooks().keyringPromptOpen = m_savedPrompt;
+    }
     QString held() const { return entries.value(modTessaro::rbProgName + "/sProxyPass", "<none>"); }
 
 private:
     std::function<platform::KeyringStatus(platform::KeyringOp, const QString&, QString&)> m_saved;
+    std::function<bool()> m_savedPrompt;
 };

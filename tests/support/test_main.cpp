@@ -1,4 +1,5 @@
 // GoogleTest entry point shared by every test executable: one offscreen QApplication.
+#include "foundation/modUsefulFunctions.h"
 #include "platform/HTMLViewer.h"
 #include "platform/Seams.h"
 #include "startup/Wiring.h"
@@ -11,6 +12,12 @@ static platform::KeyringStatus noKeyring(platform::KeyringOp, const QString&, QS
 {
     return platform::KeyringStatus::Unavailable;
 }
+
+// A keyring's answer belongs to the action that asked: a test's event loop may end without
+// waiting again, so no answer carries into the next test.
+class EndKeyringAction : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { modUsefulFunctions::endKeyringAction(); }
+};
 
 int main(int argc, char** argv)
 {
@@ -28,5 +35,6 @@ int main(int argc, char** argv)
     platform::hooks().keyring = noKeyring;
     // The hooks between the floors, as start-up sets them.
     startup::wireFloors();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndKeyringAction);
     return RUN_ALL_TESTS();
 }
