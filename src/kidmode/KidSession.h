@@ -38,7 +38,8 @@ struct StayStart {
 std::optional<StayStart> readStayStart();
 
 // Enters Kid Mode: log lines, home page, history, the Kid Mode window, kiosk mode. When the store
-// cannot be read, Kid Mode is not entered: false, and the parent is told (tellParent) in a box.
+// cannot be read, or a prompt of the keyring's for the program may be showing, Kid Mode is not
+// entered: false, and the parent is told (tellParent) in a box.
 bool FullscreenStart(bool tellParent = true);
 // Asked by the Kid Mode window's Exit: ends Kid Mode, or shows the exit-password panel.
 void QueryFullscreenEnd();

@@ -8,6 +8,7 @@
 #include "kidmode/modKidBrowser.h"
 #include "localization/modLanguages.h"
 #include "platform/HTMLViewer.h"
+#include "platform/Keyring.h"
 #include "platform/KioskLock.h"
 #include "platform/Seams.h"
 #include "foundation/MainWindowHooks.h"
@@ -25,6 +26,13 @@ namespace {
 void statusLine(const QString& text)
 {
     writeLog(text, true, QString(), false, true);
+}
+
+// Why a stay did not begin, in a box over the main window.
+void tellMainWindow(const QString& messageKey)
+{
+    platform::HTMLViewer* main = mainWindow::viewer(false);
+    platform::messageBox(modLanguages::getCaption(messageKey), platform::MsgButtons::Ok, main ? main->window() : nullptr);
 }
 
 } // namespace
@@ -75,15 +83,19 @@ bool FullscreenStart(bool tellParent)
     // Entering again while a stay runs would renew its protections from the store.
     if (bKidsMode && frmBrowser::existing())
         return true;
+    // A prompt of the keyring's holds the keyboard and the mouse while it shows: a stay begun
+    // under it could be neither used nor left.
+    if (platform::keyringPromptOpen()) {
+        if (tellParent)
+            tellMainWindow(QStringLiteral("MSG_KEYRINGWAIT"));
+        return false;
+    }
     if (beforeStayHook)
         beforeStayHook();
     const std::optional<StayStart> start = readStayStart();
     if (!start) {
-        if (tellParent) {
-            platform::HTMLViewer* main = mainWindow::viewer(false);
-            platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_KIDMODENOTREAD")), platform::MsgButtons::Ok,
-                                 main ? main->window() : nullptr);
-        }
+        if (tellParent)
+            tellMainWindow(QStringLiteral("MSG_KIDMODENOTREAD"));
         return false;
     }
     stay = start->protections;

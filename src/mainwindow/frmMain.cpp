@@ -335,13 +335,6 @@ void frmMain::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (m_captionUnread)
         setCaption();
-    // The parent is here: the proxy password is taken now (the start leaves it), once the window
-    // has had its turn to draw, so that a keyring asking for its own password asks the parent.
-    if (m_open && !modUsefulFunctions::proxyPasswordTaken())
-        QTimer::singleShot(0, this, [] {
-            if (!modKidBrowser::bKidsMode)
-                modUsefulFunctions::takeProxyPassword();
-        });
 }
 
 void frmMain::Event_Resized()

@@ -31,7 +31,7 @@ void modTessaro::eventAppOpen()
     // Also for an existing file: one left without its table or damaged is mended here.
     modVaultmere::createDatabase();
     // The proxy password is not taken here: the keyring may ask for its own password in a
-    // window, which a start that goes to Kid Mode would cover. The parent's side takes it.
+    // window, which a start that goes to Kid Mode would cover. What needs it takes it.
     App::languageFilesUnread = !modLanguages::createLanguageFiles();
     modLanguages::aLangList = modLanguages::ListLangs();
     const std::optional<QString> language = modVaultmere::readPrefsData(prefKeys::Language, modLanguages::constLang(QString()));

@@ -1,6 +1,8 @@
-// Entering Kid Mode while another program holds the preference store: no stay without its
-// protections and the child's own sites.
+// Entering Kid Mode while another program holds the preference store, or the keyring's prompt
+// holds the keyboard and the mouse: no stay without its protections and the child's own sites,
+// and none that could be neither used nor left.
 #include "kidwin_StayFixture.h"
+#include "support/FakeKeyring.h"
 #include "support/StoreTrouble.h"
 
 #include "kidmode/ExitPassword.h"
@@ -47,4 +49,29 @@ TEST_F(KidwinStayTest, AHeldStoreKeepsKidModeClosedTellsTheParentAndTheNextEntry
     EXPECT_EQ(stay.timeLimitMinutes, 20);
     EXPECT_EQ(loadedSiteNames(), (QStringList{"A", "B"}));
     EXPECT_EQ(seams->messages.size(), 1);
+}
+
+// A prompt of the keyring's, put up for the parent's side, holds the keyboard and the mouse: a
+// stay begun under it could be neither used nor left. The click is not lost silently: the parent
+// is told why; once the prompt is gone the stay begins, asking the keyring nothing.
+TEST_F(KidwinStayTest, NoStayBeginsWhileAPromptOfTheKeyringShows)
+{
+    FakeKeyring keyring;
+    keyring.promptOpen = true;
+    seams->messages.clear();
+    EXPECT_FALSE(modKidBrowser::FullscreenStart());
+    EXPECT_FALSE(modKidBrowser::bKidsMode);
+    EXPECT_FALSE(frmBrowser::existing());
+    EXPECT_EQ(seams->messages, QStringList{modLanguages::getCaption(QStringLiteral("MSG_KEYRINGWAIT"))});
+    EXPECT_FALSE(seams->messages.first().startsWith(QStringLiteral("MSG_")));
+
+    // The start's own try is tried again by its caller, without a box.
+    seams->messages.clear();
+    EXPECT_FALSE(modKidBrowser::FullscreenStart(false));
+    EXPECT_TRUE(seams->messages.isEmpty());
+
+    keyring.promptOpen = false;
+    enter();
+    EXPECT_TRUE(modKidBrowser::bKidsMode);
+    EXPECT_EQ(keyring.calls, 0);
 }

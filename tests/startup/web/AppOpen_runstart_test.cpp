@@ -325,9 +325,10 @@ TEST_F(StartInKidMode, KidModeThatCannotReadTheStoreWaitsInsteadOfShowingTheMain
     EXPECT_TRUE(seams->messages.isEmpty()) << seams->messages.join(QLatin1Char('|')).toStdString();
 }
 
-// A keyring may ask for its own password in a window of its own, which Kid Mode would cover: a
-// start that goes to Kid Mode asks it nothing. The parent's side takes the password, moving it
-// out of the preferences, once the main window shows: after the start, or after the stay.
+// A keyring may ask for its own password in a window of its own, which holds the keyboard and the
+// mouse and which Kid Mode would cover: a start asks it nothing, whether it goes to Kid Mode or
+// to the main window, nor does the main window's showing after a stay. What needs the password
+// takes it, moving it out of the preferences.
 TEST_F(StartInKidMode, AStartToKidModeAsksTheKeyringNothing)
 {
     frmSplash::periodMs = 150;
@@ -351,8 +352,11 @@ TEST_F(StartInKidMode, AStartToKidModeAsksTheKeyringNothing)
             modKidBrowser::FullscreenEnd();
         }
         ASSERT_TRUE(kidwinWaitFor(mainShown));
-        ASSERT_TRUE(kidwinWaitFor([&] { return keyring.calls > 0; }));
-        EXPECT_EQ(modUsefulFunctions::getProxyPassword(), QStringLiteral("Kettle-Orchard-93"));
+        kidwinSettle();
+        EXPECT_EQ(keyring.calls, 0) << "the main window's showing asked the keyring";
+        EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QStringLiteral("Kettle-Orchard-93"));
+        EXPECT_EQ(modUsefulFunctions::readProxySettings().password, QStringLiteral("Kettle-Orchard-93"));
+        EXPECT_GT(keyring.calls, 0);
         EXPECT_EQ(keyring.held(), QStringLiteral("Kettle-Orchard-93"));
         EXPECT_EQ(pref(QStringLiteral("sProxyPass")), QString());
         deleteProgramWindows();
