@@ -54,14 +54,6 @@ int loopLevel()
     return QThread::currentThread()->loopLevel();
 }
 
-// The action is over once its event loop waits again, or has ended.
-bool inRefusedAction()
-{
-    if (g_refusal.active && loopLevel() < g_refusal.loopLevel)
-        g_refusal = Refusal();
-    return g_refusal.active;
-}
-
 void keyringRefused(Unread why)
 {
     g_refusal = Refusal();
@@ -90,7 +82,7 @@ bool mayAskKeyring()
 {
     if (kidModeStayHook && kidModeStayHook())
         return false;
-    return !inRefusedAction();
+    return !g_refusal.active;
 }
 
 void remember(const QString& password)
@@ -207,7 +199,7 @@ bool proxyPasswordNotInKeyring()
 
 bool tellKeyringUnread()
 {
-    if (!inRefusedAction())
+    if (!g_refusal.active)
         return true;
     const bool first = !g_refusal.told;
     g_refusal.told = true;
@@ -264,7 +256,7 @@ bool loadProxyPassword()
     // The keyring keeps it ("True"), or the store is older than the mark and it may.
     const bool asked = mayAskKeyring();
     std::optional<QString> kept;
-    Unread why = inRefusedAction() ? g_refusal.why : Unread::KeyringLocked;
+    Unread why = g_refusal.active ? g_refusal.why : Unread::KeyringLocked;
     if (asked) {
         QString value;
         switch (platform::keyringRead(kKey, value)) {
