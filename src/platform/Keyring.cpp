@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QEventLoop>
+#include <QLibrary>
+#include <QMap>
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
@@ -71,8 +74,11 @@ QObject* lockContext()
     return context;
 }
 
-// Jobs started and not finished: a prompt of the keyring's may be showing for one of them.
+// Jobs started and not finished: a window of the keyring's may be showing for one of them. The
+// key of the last one started is what the keyring is asked about.
 std::atomic<int> g_outstanding{0};
+QMutex g_outstandingMutex;
+QString g_outstandingKey;
 
 // Waits in loop, which takes no user input (no handler of the window runs meanwhile), until
 // outcome is done or ms have passed; true when it is done.
@@ -103,64 +109,151 @@ void finish(const std::shared_ptr<Outcome>& outcome, KeyringStatus status, const
         QMetaObject::invokeMethod(outcome->waiter.data(), &QEventLoop::quit, Qt::QueuedConnection);
 }
 
-enum class LockState { Unlocked, Locked, Unknown };
+// Where QtKeychain keeps the entry, chosen as it chooses: KWallet on a Plasma desktop whose wallet
+// daemon answers, else the Secret Service (through libsecret), else a KWallet that answers.
+enum class Backend { SecretService, KWallet };
 
-// On the lock thread: whether a collection of the Secret Service is locked, each question bounded.
-LockState askLockState()
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+
+struct WalletService {
+    QString name;
+    QString path;
+};
+
+WalletService walletService()
 {
-    const QString service = QStringLiteral("org.freedesktop.secrets");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return LockState::Unknown;
-    auto property = [&](const QString& path, const QString& interface, const QString& name, QVariant& out) {
-        QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
-        get << interface << name;
-        const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return false;
-        out = reply.arguments().constFirst().value<QDBusVariant>().variant();
-        return true;
-    };
-    QVariant collections;
-    if (!property(QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
-                  QStringLiteral("Collections"), collections))
-        return LockState::Unknown;
-    for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(collections)) {
-        QVariant locked;
-        if (!property(path.path(), QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked"), locked))
-            return LockState::Unknown;
-        if (locked.toBool())
-            return LockState::Locked;
-    }
-    return LockState::Unlocked;
+    const QByteArray version = qgetenv("KDE_SESSION_VERSION");
+    if (version == "4")
+        return {QStringLiteral("org.kde.kwalletd"), QStringLiteral("/modules/kwalletd")};
+    if (version == "6")
+        return {QStringLiteral("org.kde.kwalletd6"), QStringLiteral("/modules/kwalletd6")};
+    return {QStringLiteral("org.kde.kwalletd5"), QStringLiteral("/modules/kwalletd5")};
 }
 
-// Whether the keyring is locked, waited for at most a second and a half.
-LockState lockState()
+bool kdeDesktop()
+{
+    const QByteArray current = qgetenv("XDG_CURRENT_DESKTOP");
+    if (current == "GNOME" || current == "Unity" || current == "XFCE")
+        return false;
+    if (current == "KDE")
+        return true;
+    const QByteArray session = qgetenv("DESKTOP_SESSION");
+    if (session == "kde" || session == "kde4")
+        return true;
+    if (session == "gnome" || session.contains("xfce") || session == "xubuntu")
+        return false;
+    return qEnvironmentVariableIsEmpty("GNOME_DESKTOP_SESSION_ID") && !qEnvironmentVariableIsEmpty("KDE_FULL_SESSION");
+}
+
+// On the lock thread: whether the wallet daemon answers, as QtKeychain asks it.
+bool walletAnswers()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const WalletService wallet = walletService();
+    const QDBusMessage call = QDBusMessage::createMethodCall(wallet.name, wallet.path, QStringLiteral("org.kde.KWallet"),
+                                                             QStringLiteral("networkWallet"));
+    return bus.call(call, QDBus::Block, 500).type() == QDBusMessage::ReplyMessage;
+}
+
+bool libsecretLoads()
+{
+    return QLibrary(QStringLiteral("secret-1"), 0).load();
+}
+
+// On the lock thread, asked once: QtKeychain too chooses once a process.
+Backend backend()
+{
+    static const Backend chosen = [] {
+        if (kdeDesktop()) {
+            const QByteArray version = qgetenv("KDE_SESSION_VERSION");
+            if (version == "4" || walletAnswers() || !libsecretLoads())
+                return Backend::KWallet;
+            return Backend::SecretService;
+        }
+        if (libsecretLoads() || !walletAnswers())
+            return Backend::SecretService;
+        return Backend::KWallet;
+    }();
+    return chosen;
+}
+
+// What the keyring holds of our entry, asked without a prompt. Unknown: it did not answer.
+enum class EntryState { Open, Locked, None, Unknown };
+
+// On the lock thread: the Secret Service's items with the entry's attributes (those QtKeychain
+// stores it under), the open and the locked apart. A KWallet answers whether it is there at all.
+EntryState askEntryState(const QString& key)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return EntryState::Unknown;
+    if (backend() == Backend::KWallet)
+        return walletAnswers() ? EntryState::Open : EntryState::Unknown;
+    QDBusMessage search = QDBusMessage::createMethodCall(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
+                                                         QStringLiteral("org.freedesktop.Secret.Service"),
+                                                         QStringLiteral("SearchItems"));
+    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(registered);
+    QMap<QString, QString> attributes;
+    attributes.insert(QStringLiteral("user"), key);
+    attributes.insert(QStringLiteral("server"), QCoreApplication::applicationName());
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage reply = bus.call(search, QDBus::Block, 1000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return EntryState::Unknown;
+    const auto paths = [&reply](int i) { return qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(i)); };
+    if (!paths(1).isEmpty())
+        return EntryState::Locked;
+    if (!paths(0).isEmpty())
+        return EntryState::Open;
+    return EntryState::None;
+}
+
+// What the keyring holds of the entry, waited for at most a second and a half.
+EntryState entryState(const QString& key)
 {
     auto outcome = std::make_shared<Outcome>();
-    QMetaObject::invokeMethod(lockContext(), [outcome] {
-        switch (askLockState()) {
-        case LockState::Unlocked:
+    QMetaObject::invokeMethod(lockContext(), [outcome, key] {
+        switch (askEntryState(key)) {
+        case EntryState::Open:
             finish(outcome, KeyringStatus::Ok);
             break;
-        case LockState::Locked:
+        case EntryState::Locked:
             finish(outcome, KeyringStatus::Locked);
             break;
-        case LockState::Unknown:
+        case EntryState::None:
+            finish(outcome, KeyringStatus::NotFound);
+            break;
+        case EntryState::Unknown:
             finish(outcome, KeyringStatus::Unavailable);
             break;
         }
     }, Qt::QueuedConnection);
     QEventLoop loop;
     if (!waitUntilDone(outcome, loop, 1500))
-        return LockState::Unknown;
+        return EntryState::Unknown;
     QMutexLocker lock(&outcome->mutex);
     outcome->waiter = nullptr;
-    return outcome->status == KeyringStatus::Ok       ? LockState::Unlocked
-           : outcome->status == KeyringStatus::Locked ? LockState::Locked
-                                                      : LockState::Unknown;
+    switch (outcome->status) {
+    case KeyringStatus::Ok:
+        return EntryState::Open;
+    case KeyringStatus::Locked:
+        return EntryState::Locked;
+    case KeyringStatus::NotFound:
+        return EntryState::None;
+    case KeyringStatus::Unavailable:
+        break;
+    }
+    return EntryState::Unknown;
+}
+
+// The keyring answers at all: a job it has not finished then waits on a window it shows for us
+// (its password, a new keyring, a wallet's own dialog). A hung or missing keyring does not.
+bool keyringAnswers(const QString& key)
+{
+    return entryState(key) != EntryState::Unknown;
 }
 
 QKeychain::Job* makeJob(KeyringOp op, const QString& key, const QString& value)
@@ -189,7 +282,8 @@ QKeychain::Job* makeJob(KeyringOp op, const QString& key, const QString& value)
 }
 
 void startJob(KeyringOp op, const QString& key, const QString& input, const std::shared_ptr<Outcome>& outcome);
-KeyringStatus waitFor(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop, KeyringOp op, QString& value);
+KeyringStatus waitFor(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop, KeyringOp op, const QString& key,
+                      QString& value);
 
 // Reads still waiting for the keyring, by key (on the window's thread). A read the keyring has
 // not answered yet (its prompt still open) is waited for again by the next read of that key,
@@ -224,16 +318,20 @@ KeyringStatus realCall(KeyringOp op, const QString& key, QString& value)
             pendingReads()[key] = outcome;
         startJob(op, key, value, outcome);
     }
-    const KeyringStatus status = waitFor(outcome, loop, op, value);
-    // QtKeychain answers "not found" also for a locked keyring whose prompt was cancelled: only
-    // an open keyring's answer says the entry is not there.
-    if (op == KeyringOp::Read && status == KeyringStatus::NotFound && lockState() != LockState::Unlocked)
+    const KeyringStatus status = waitFor(outcome, loop, op, key, value);
+    // Through the Secret Service, QtKeychain answers "not found" also for an entry in a locked
+    // collection whose prompt was cancelled: the entry's own items say which it was.
+    if (op == KeyringOp::Read && status == KeyringStatus::NotFound && entryState(key) == EntryState::Locked)
         return KeyringStatus::Locked;
     return status;
 }
 
 void startJob(KeyringOp op, const QString& key, const QString& input, const std::shared_ptr<Outcome>& outcome)
 {
+    {
+        QMutexLocker lock(&g_outstandingMutex);
+        g_outstandingKey = key;
+    }
     ++g_outstanding;
     QMetaObject::invokeMethod(jobContext(), [op, key, input, outcome] {
         QKeychain::Job* job = makeJob(op, key, input);
@@ -249,20 +347,21 @@ void startJob(KeyringOp op, const QString& key, const QString& input, const std:
     }, Qt::QueuedConnection);
 }
 
-KeyringStatus waitFor(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop, KeyringOp op, QString& value)
+KeyringStatus waitFor(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop, KeyringOp op, const QString& key,
+                      QString& value)
 {
-    // A locked keyring shows a prompt for its own password, which the parent answers in time of
-    // their own; a keyring that is not locked and still silent keeps the short wait.
-    bool locked = false;
+    // A keyring that answers and has not finished shows a window for us (its password, a new
+    // keyring), which the parent answers in time of their own; a silent one keeps the short wait.
+    bool prompting = false;
     if (!waitUntilDone(outcome, loop, kKeyringTimeoutMs)) {
-        locked = lockState() == LockState::Locked;
-        if (locked)
+        prompting = keyringAnswers(key);
+        if (prompting)
             waitUntilDone(outcome, loop, kKeyringPromptTimeoutMs - kKeyringTimeoutMs);
     }
     QMutexLocker lock(&outcome->mutex);
     outcome->waiter = nullptr;
     if (!outcome->done)
-        return locked ? KeyringStatus::Locked : KeyringStatus::Unavailable;
+        return prompting ? KeyringStatus::Locked : KeyringStatus::Unavailable;
     if (op == KeyringOp::Read)
         value = outcome->value;
     return outcome->status;
@@ -301,8 +400,15 @@ bool keyringPromptOpen()
         return hooks().keyringPromptOpen();
     if (hooks().keyring)
         return false;
-    // A keyring that cannot say whether it is locked shows no prompt of its own to wait for.
-    return g_outstanding > 0 && lockState() == LockState::Locked;
+    // A keyring that does not answer shows no window of its own to wait for.
+    if (g_outstanding <= 0)
+        return false;
+    QString key;
+    {
+        QMutexLocker lock(&g_outstandingMutex);
+        key = g_outstandingKey;
+    }
+    return keyringAnswers(key);
 }
 
 } // namespace platform

@@ -1,9 +1,9 @@
 #pragma once
-// The system keyring (Secret Service through QtKeychain), under the service named like the
-// program. A call waits three seconds for the keyring, and a moment more to learn whether it is
-// locked; while it is (its prompt for its own password showing) the call waits for the parent's
-// answer, up to a minute. A keyring that does not answer in that time, or that is missing or
-// refuses, counts as unavailable. The
+// The system keyring through QtKeychain (the Secret Service, or KWallet on a Plasma desktop), under
+// the service named like the program. A call waits three seconds for the keyring; one it has not
+// finished then while the keyring answers waits on a window the keyring shows for us (its
+// password, a new keyring, a wallet's dialog), for the parent's answer, up to a minute. A keyring
+// that does not answer in that time, or that is missing or refuses, counts as unavailable. The
 // insecure fallback of QtKeychain (a plain settings file) is never used. A read the keyring has
 // not answered yet (its prompt still open) is waited for again by the next read of the same key,
 // never asked twice.
@@ -11,8 +11,8 @@
 
 namespace platform {
 
-// NotFound: the keyring is open and holds no such entry. Locked: it did not give the entry
-// because it is locked (its prompt cancelled or not answered), or it could not tell whether it is.
+// NotFound: the keyring holds no such entry. Locked: the entry is in a locked collection whose
+// prompt was cancelled or not answered, or a window of the keyring's was not answered in time.
 enum class KeyringStatus { Ok, NotFound, Locked, Unavailable };
 enum class KeyringOp { Read, Write, Remove };
 
@@ -21,9 +21,9 @@ KeyringStatus keyringRead(const QString& key, QString& value);
 KeyringStatus keyringWrite(const QString& key, const QString& value);
 KeyringStatus keyringRemove(const QString& key);
 
-// A call of this program still waits for a locked keyring: its prompt, which holds the keyboard
-// and the mouse, may be showing. Asks the keyring nothing but whether it is locked, and that
-// only while a call waits.
+// A call of this program still waits for a keyring that answers: a window of the keyring's, which
+// holds the keyboard and the mouse, may be showing for it. Asks the keyring nothing but what it
+// holds of the entry, and that only while a call waits.
 bool keyringPromptOpen();
 
 // How long a call waits for the keyring, and for the parent's answer to its prompt.
