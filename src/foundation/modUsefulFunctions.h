@@ -92,6 +92,8 @@ struct ProxySettings {
     bool keyringUnread = false;
     // It is not known because the keyring is open and holds none, though the store says it does.
     bool keyringMissing = false;
+    // It is not known because the store's mark of where it is kept is damaged.
+    bool markDamaged = false;
 };
 // When the password is wanted: always (a window that shows it), or only where a fetch sends it
 // (the manual proxy with authentication), so that a fetch without it never asks the keyring.
@@ -145,7 +147,13 @@ bool takeProxyPassword();
 bool proxyPasswordKeyringUnread();
 // The last load left it unread because the keyring is open and holds none.
 bool proxyPasswordNotInKeyring();
-// Whether the parent is to be told now that the keyring did not give it: once an action.
+// The last load left it unread because the store's mark of where it is kept is damaged.
+bool proxyPasswordMarkDamaged();
+// The proxy refused the password memory held (another copy may have stored a new one): the next
+// need reads the stored one again.
+void proxyPasswordRefused();
+// Whether the parent is to be told now that the keyring did not give it, or that the mark is
+// damaged: once an action.
 bool tellKeyringUnread();
 // Ends the action whose keyring answer later loads take (tests, between cases).
 void endKeyringAction();

@@ -89,8 +89,10 @@ QString redirectTarget(const QString& requested, const QByteArray& location)
     return QUrl(requested).resolved(u).toString(QUrl::FullyEncoded);
 }
 
-void proxyAuthenticationRequired()
+void proxyAuthenticationRequired(bool passwordSent)
 {
+    if (passwordSent)
+        proxyPasswordRefused();
     modLanguages::myMsgBox(QStringLiteral("CONNECTION03"));
     if (showConnectionWindowHook)
         showConnectionWindowHook();
@@ -99,18 +101,20 @@ void proxyAuthenticationRequired()
 // Why nothing was fetched: in the connection test's area, else in a box, unless the caller waits
 // quietly for its next fetch (the banner list). A keyring that did not give the password, or holds
 // none, is told of once an action, however many fetches the action makes; a password it holds
-// none of is to be typed in the connection window, which then opens.
+// none of, or whose mark is damaged, is to be typed in the connection window, which then opens.
 void proxySettingsUnread(const ProxySettings& proxy, QPlainTextEdit* area, bool tell)
 {
-    const bool keyring = proxy.keyringUnread || proxy.keyringMissing;
-    const QString key = proxy.keyringMissing  ? QStringLiteral("KEYRINGNOPASS")
+    const bool keyring = proxy.keyringUnread || proxy.keyringMissing || proxy.markDamaged;
+    const bool typeIt = proxy.keyringMissing || proxy.markDamaged;
+    const QString key = proxy.markDamaged     ? QStringLiteral("PROXYPASSMARK")
+                        : proxy.keyringMissing ? QStringLiteral("KEYRINGNOPASS")
                         : proxy.keyringUnread ? QStringLiteral("KEYRINGNOTREAD")
                                               : QStringLiteral("PROXYNOTREAD");
     if (area) {
         outputToTextarea(modLanguages::getCaption(QStringLiteral("MSG_") + key), area);
     } else if (tell && (!keyring || tellKeyringUnread())) {
         modLanguages::myMsgBox(key);
-        if (proxy.keyringMissing && showConnectionWindowHook)
+        if (typeIt && showConnectionWindowHook)
             showConnectionWindowHook();
     }
 }
@@ -203,7 +207,7 @@ FetchResult fetch(const QString& requested, QPlainTextEdit* area, int redirects,
         }
     } else if (status == 407) {
         r.outcome = FetchResult::Outcome::AuthenticationRequired;
-        proxyAuthenticationRequired();
+        proxyAuthenticationRequired(proxy.useProxy && proxy.useAuth);
     } else if (!readOk) {
         r.outcome = FetchResult::Outcome::FileError;
     } else {
@@ -260,6 +264,7 @@ void readSettings(ProxySettings& p, PasswordNeed need)
     p.password = p.passwordRead ? getProxyPassword() : QString();
     p.keyringUnread = !p.passwordRead && proxyPasswordKeyringUnread();
     p.keyringMissing = !p.passwordRead && proxyPasswordNotInKeyring();
+    p.markDamaged = !p.passwordRead && proxyPasswordMarkDamaged();
     // A window shows the rest of what it read; a fetch that would send the password sends nothing.
     if (need == PasswordNeed::WhenSent && sent && !p.passwordRead)
         p.read = false;

@@ -29,7 +29,7 @@ QString g_password;
 // at start, which asks the keyring nothing, and not after a load that could not read it.
 bool g_taken = false;
 // Why the last load could not read it.
-enum class Unread { Store, KeyringLocked, KeyringMissing };
+enum class Unread { Store, KeyringLocked, KeyringMissing, MarkDamaged };
 Unread g_unread = Unread::Store;
 
 // Whether the keyring answered. Once it fails to, later stores of the session go straight to
@@ -77,12 +77,13 @@ void keyringRefused(Unread why)
     }
 }
 
-// The keyring is left alone during a Kid Mode stay, and once it refused in this action.
+// The keyring is left alone during a Kid Mode stay, and once it refused in this action (a damaged
+// mark is no answer of the keyring's).
 bool mayAskKeyring()
 {
     if (kidModeStayHook && kidModeStayHook())
         return false;
-    return !g_refusal.active;
+    return !g_refusal.active || g_refusal.why == Unread::MarkDamaged;
 }
 
 void remember(const QString& password)
@@ -104,11 +105,13 @@ void unread(Unread why)
 // taken back.
 struct KeyringWrite {
     bool written = false;
-    std::optional<QString> former; // none: it held no entry
+    QString value;
+    std::optional<QString> former; // none: it held no entry, or could not say
 };
 
 // A write counts only once the keyring gives the value back: a locked one may answer that it
-// wrote and keep what it had. A keyring that cannot say what it held is not written.
+// wrote and keep what it had. A former value the keyring did not give (locked) does not keep the
+// password out of it; a keyring that does not answer at all is not asked twice.
 KeyringWrite writeToKeyring(const QString& password)
 {
     KeyringWrite w;
@@ -120,8 +123,8 @@ KeyringWrite writeToKeyring(const QString& password)
         w.former = former;
         break;
     case platform::KeyringStatus::NotFound:
-        break;
     case platform::KeyringStatus::Locked:
+        break;
     case platform::KeyringStatus::Unavailable:
         g_keyring = KeyringState::Absent;
         return w;
@@ -134,13 +137,18 @@ KeyringWrite writeToKeyring(const QString& password)
     }
     g_keyring = KeyringState::Answering;
     w.written = true;
+    w.value = password;
     return w;
 }
 
-// Puts back what the keyring held before w.
+// Puts back what the keyring held before w, while it still holds what w wrote: a newer password
+// another copy wrote meanwhile stays.
 void takeBack(const KeyringWrite& w)
 {
     if (!w.written)
+        return;
+    QString now;
+    if (platform::keyringRead(kKey, now) != platform::KeyringStatus::Ok || now != w.value)
         return;
     if (w.former)
         platform::keyringWrite(kKey, *w.former);
@@ -197,6 +205,22 @@ bool proxyPasswordNotInKeyring()
     return !g_taken && g_unread == Unread::KeyringMissing;
 }
 
+bool proxyPasswordMarkDamaged()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return !g_taken && g_unread == Unread::MarkDamaged;
+}
+
+void proxyPasswordRefused()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_taken)
+        return;
+    g_password.clear();
+    g_taken = false;
+    g_unread = Unread::Store;
+}
+
 bool tellKeyringUnread()
 {
     if (!g_refusal.active)
@@ -248,15 +272,18 @@ bool loadProxyPassword()
     }
     const bool older = *where == noMark;
     if (!older && *where != kTrue) {
-        // A damaged mark says neither where the password is nor that there is none.
-        unread(Unread::Store);
+        // A damaged mark says neither where the password is nor that there is none: the parent
+        // types it again, once told so in this action.
+        if (!g_refusal.active)
+            keyringRefused(Unread::MarkDamaged);
+        unread(Unread::MarkDamaged);
         return false;
     }
 
     // The keyring keeps it ("True"), or the store is older than the mark and it may.
     const bool asked = mayAskKeyring();
     std::optional<QString> kept;
-    Unread why = g_refusal.active ? g_refusal.why : Unread::KeyringLocked;
+    Unread why = g_refusal.active && g_refusal.why != Unread::MarkDamaged ? g_refusal.why : Unread::KeyringLocked;
     if (asked) {
         QString value;
         switch (platform::keyringRead(kKey, value)) {

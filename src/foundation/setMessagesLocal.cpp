@@ -73,6 +73,8 @@ QString setMessagesLocal()
         {"MSG_KEYRINGNOPASS", "The keyring holds no proxy password, so nothing was fetched.  Please type it in the connection settings."},
         {"MSG_KEYRINGNOPASSHERE", "The keyring holds no proxy password.  Please type it here."},
         {"MSG_KEYRINGWAIT", "Kid Mode was not started: the keyring is asking for its password in a window of its own.  Please answer or close that window, then try again."},
+        {"MSG_PROXYPASSMARK", "The settings do not say where the proxy password is kept, so nothing was fetched.  Please type it in the connection settings."},
+        {"MSG_PROXYPASSMARKHERE", "The settings do not say where the proxy password is kept.  Please type it here."},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

@@ -276,10 +276,11 @@ void frmProxy::rbProxy_Action(QRadioButton* button)
     if (!p.read && index != 0)
         platform::messageBox(modLanguages::getCaption(QStringLiteral("MSG_PREFSNOTREAD")), platform::MsgButtons::Ok, this);
     // A password the keyring did not give, or does not hold, is said so where the manual fields show.
-    if (p.read && (p.keyringUnread || p.keyringMissing) && (index == 3 || (index == 1 && p.useProxy))
+    if (p.read && (p.keyringUnread || p.keyringMissing || p.markDamaged) && (index == 3 || (index == 1 && p.useProxy))
         && modUsefulFunctions::tellKeyringUnread())
-        platform::messageBox(modLanguages::getCaption(p.keyringMissing ? QStringLiteral("MSG_KEYRINGNOPASSHERE")
-                                                                       : QStringLiteral("MSG_KEYRINGLOCKED")),
+        platform::messageBox(modLanguages::getCaption(p.markDamaged      ? QStringLiteral("MSG_PROXYPASSMARKHERE")
+                                                      : p.keyringMissing ? QStringLiteral("MSG_KEYRINGNOPASSHERE")
+                                                                         : QStringLiteral("MSG_KEYRINGLOCKED")),
                              platform::MsgButtons::Ok, this);
 
     const auto caption = [](const char* key) { return modLanguages::getCaption(QString::fromLatin1(key)); };

@@ -741,3 +741,64 @@ TEST_F(FetchTest, ProxyAuthorizationGoesToAnHttpProxyOrNowhere)
         EXPECT_FALSE(server.requests()[0].headers.contains("proxy-authorization"));
     }
 }
+
+// A damaged mark of where the password is kept is mended by typing the password: the fetches of
+// one action send nothing and say so once, the connection window opens for it, and says it too
+// when the parent opens it later.
+TEST_F(FetchTest, ADamagedMarkIsToldOnceAnActionWithTheConnectionWindowToTypeThePassword)
+{
+    proxyAskingFor("dad:Lantern-77");
+    const QString page = server.url("/page");
+    FakeKeyring keyring;
+    loadProxyPassword();
+    setManualProxy(true, "dad", "Lantern-77");
+    ASSERT_TRUE(modVaultmere::savePrefsData("bProxyPassKeyring", "#ff8800"));
+    ASSERT_FALSE(loadProxyPassword());
+    endKeyringAction();
+    server.clearRequests();
+    seams.messages.clear();
+
+    asOneEvent([&] {
+        EXPECT_EQ(getURLSource(page), "Connection Error");
+        EXPECT_TRUE(getPictureSource(page, nullptr, 0, 5).isNull());
+    });
+    EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption("MSG_PROXYPASSMARK")});
+    EXPECT_TRUE(server.requests().isEmpty());
+    ASSERT_TRUE(frmProxy::existing() && frmProxy::existing()->isVisible());
+    delete frmProxy::existing();
+
+    seams.messages.clear();
+    asOneEvent([&] { frmProxy::instance()->show(); });
+    EXPECT_EQ(seams.messages, QStringList{modLanguages::getCaption("MSG_PROXYPASSMARKHERE")});
+    delete frmProxy::existing();
+
+    ASSERT_TRUE(storeProxyPassword("Lantern-77"));
+    QString result;
+    asOneEvent([&] { result = getURLSource(page); });
+    EXPECT_EQ(result, "through the proxy");
+    storeProxyPassword("");
+}
+
+// Another copy stored a new password while this one held the old in memory: the proxy's refusal
+// makes the next need read the stored one, so the fetch after the parent's answer is served.
+TEST_F(FetchTest, APasswordTheProxyRefusedIsReadAgainFromWhereItIsStored)
+{
+    const QString page = server.url("/page");
+    FakeKeyring keyring;
+    loadProxyPassword();
+    setManualProxy(true, "dad", "Old-1");
+    ASSERT_EQ(getProxyPassword(), "Old-1");
+    // The other copy's store: the keyring holds the new one, the mark stays.
+    keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", "Lantern-77");
+    proxyAskingFor("dad:Lantern-77");
+    server.clearRequests();
+
+    QString result;
+    asOneEvent([&] { result = getURLSource(page); });
+    EXPECT_EQ(result, modLanguages::getCaption("MSG_CONNECTION04"));
+    delete frmProxy::existing();
+    asOneEvent([&] { result = getURLSource(page); });
+    EXPECT_EQ(result, "through the proxy");
+    ASSERT_EQ(server.requests().size(), 2);
+    storeProxyPassword("");
+}

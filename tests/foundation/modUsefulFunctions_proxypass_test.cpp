@@ -304,6 +304,29 @@ TEST_F(ProxyPasswordTest, APasswordTheStoreDidNotTakeIsTakenBackFromTheKeyring)
     }
 }
 
+// The take-back puts the former password back only while the keyring still holds what this write
+// put there: a newer one another copy wrote meanwhile stays.
+TEST_F(ProxyPasswordTest, ATakeBackLeavesANewerPasswordAnotherCopyWrote)
+{
+    FakeKeyring keyring;
+    loadProxyPassword();
+    storeProxyPassword("former");
+    int reads = 0;
+    // The former value, the read-back, then the take-back's look: the other copy wrote before it.
+    keyring.beforeRead = [&] {
+        if (++reads == 3)
+            keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", "newer");
+    };
+    {
+        HeldStore held(modVaultmere::prefsPath);
+        ASSERT_TRUE(held.held());
+        EXPECT_FALSE(storeProxyPassword(kSecret));
+    }
+    EXPECT_EQ(keyring.held(), "newer");
+    keyring.beforeRead = nullptr;
+    storeProxyPassword("");
+}
+
 // A remove or a replace that a locked keyring answers "done" without doing it is not taken for
 // done: a cleared password does not come back, and a new one is not lost to the old.
 TEST_F(ProxyPasswordTest, ARemoveOrReplaceTheLockedKeyringDidNotMakeIsNotTakenForDone)
