@@ -382,7 +382,9 @@ TEST_F(PresetClick, ClicksOnAStoreKeptBusyByAnotherWriterAreStoredWholeOrNotAtAl
         }
     }
     std::cout << storedClicks << " of 12 clicks stored against a busy writer\n";
-    EXPECT_GT(storedClicks, 0);
+    // Once the writer has gone, the store holds what the last click stored, and the window shows it.
+    EXPECT_EQ(stored(), last);
+    EXPECT_TRUE(w->rbBackground(3)->isChecked());
 }
 
 namespace {

@@ -4,8 +4,14 @@
 
 #include "platform/Keyring.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +98,76 @@ TEST_F(RealKeyringTest, AWindowForANewKeyringIsKnownToBeUp)
     ASSERT_TRUE(sawPrompter) << "the keyring showed no window for a new keyring";
     EXPECT_TRUE(guardWhileUp);
     EXPECT_FALSE(platform::keyringPromptOpen());
+}
+
+// What the parent did while a call waited on the keyring's window (a click, a window closed by the
+// window manager) is answered once the action that made the call ends, though that action shows a
+// box first: a box's loop would drop what is meant for the windows it blocks.
+TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheBoxThatFollows)
+{
+    ASSERT_TRUE(keyring->letPromptsShow());
+    QWidget main;
+    main.resize(300, 200);
+    auto* enter = new QPushButton(QStringLiteral("Enter Kid Mode"), &main);
+    enter->setGeometry(20, 20, 200, 40);
+    int clicks = 0;
+    QObject::connect(enter, &QPushButton::clicked, [&] { ++clicks; });
+
+    QWidget other;
+    other.resize(200, 100);
+    main.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    bool actionDone = false;
+    bool injected = false;
+    QTimer::singleShot(0, [&] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!keyring->prompterRunning())
+                return;
+            poll.stop();
+            // Queued as from the window system while the call's wait takes no input.
+            QWindow* window = main.windowHandle();
+            const QPointF at = enter->geometry().center();
+            const QPointF global = window->mapToGlobal(at.toPoint());
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(other.windowHandle());
+            injected = true;
+            keyring->endPrompter();
+        });
+        poll.start(50);
+        platform::keyringWrite(kKey, "Lantern-77");
+        poll.stop();
+        // The refusal's box, closed once its loop has taken everything the window system queued.
+        QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("refused"), QMessageBox::Ok, &main);
+        QTimer close;
+        int idle = 0;
+        QObject::connect(&close, &QTimer::timeout, [&] {
+            if (QWindowSystemInterface::windowSystemEventsQueued() == 0 && ++idle >= 2)
+                box.accept();
+        });
+        close.start(0);
+        box.exec();
+        actionDone = true;
+    });
+
+    // The action runs in an event loop, as a click's does in the program's.
+    QEventLoop loop;
+    const QDeadlineTimer deadline(60000);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if ((actionDone && clicks > 0 && !other.isVisible()) || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start(20);
+    loop.exec();
+    ASSERT_TRUE(injected) << "the keyring showed no window";
+    EXPECT_TRUE(actionDone);
+    EXPECT_EQ(clicks, 1) << "the click on the button was lost";
+    EXPECT_FALSE(other.isVisible()) << "the close of the other window was lost";
 }
