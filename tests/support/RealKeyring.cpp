@@ -131,11 +131,30 @@ bool RealKeyring::prompterRunning() const
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() && reply.arguments().at(0).toBool();
 }
 
-void RealKeyring::endPrompter()
+namespace {
+
+pid_t ownerPid(const QString& name)
 {
     const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"),
-                                    {kPrompter});
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        ::kill(static_cast<pid_t>(reply.arguments().at(0).toUInt()), SIGTERM);
+                                    {name});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return 0;
+    return static_cast<pid_t>(reply.arguments().at(0).toUInt());
+}
+
+} // namespace
+
+void RealKeyring::endPrompter()
+{
+    if (const pid_t pid = ownerPid(kPrompter))
+        ::kill(pid, SIGTERM);
+}
+
+bool RealKeyring::holdDaemon(bool held)
+{
+    static pid_t daemon = 0;
+    if (!daemon)
+        daemon = ownerPid(kSecrets);
+    return daemon && ::kill(daemon, held ? SIGSTOP : SIGCONT) == 0;
 }

@@ -33,6 +33,8 @@ public:
     bool prompterRunning() const;
     // Ends the prompter, as a parent closing its window would: the keyring's call ends refused.
     void endPrompter();
+    // Stops or resumes the keyring daemon (a keyring that hangs).
+    bool holdDaemon(bool held);
 
 private:
     std::function<platform::KeyringStatus(platform::KeyringOp, const QString&, QString&)> m_saved;

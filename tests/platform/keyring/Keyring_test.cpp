@@ -100,6 +100,18 @@ TEST_F(RealKeyringTest, AWindowForANewKeyringIsKnownToBeUp)
     EXPECT_FALSE(platform::keyringPromptOpen());
 }
 
+// A keyring that hangs shows no window to wait for: a call it never finishes keeps nobody out of
+// Kid Mode.
+TEST_F(RealKeyringTest, AHungKeyringKeepsTheGuardDown)
+{
+    ASSERT_FALSE(keyring->createCollection("Login", "login-pass", true).isEmpty());
+    ASSERT_TRUE(keyring->holdDaemon(true));
+    QString value;
+    EXPECT_EQ(platform::keyringRead(kKey, value), KeyringStatus::Unavailable);
+    EXPECT_FALSE(platform::keyringPromptOpen());
+    ASSERT_TRUE(keyring->holdDaemon(false));
+}
+
 // What the parent did while a call waited on the keyring's window (a click, a window closed by the
 // window manager) is answered once the action that made the call ends, though that action shows a
 // box first: a box's loop would drop what is meant for the windows it blocks.
