@@ -382,9 +382,9 @@ public:
     void take()
     {
         const int level = QThread::currentThread()->loopLevel();
-        m_taking = true;
+        ++m_taking;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_taking = false;
+        --m_taking;
         if (m_held.empty())
             return;
         if (!m_watching || level < m_level)
@@ -399,7 +399,7 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (!m_taking || !receiver->isWindowType() || !event->spontaneous())
+        if (m_taking == 0 || !receiver->isWindowType() || !event->spontaneous())
             return false;
         Held held;
         held.window = static_cast<QWindow*>(receiver);
@@ -462,7 +462,7 @@ private:
         }
     }
 
-    bool m_taking = false;
+    int m_taking = 0;
     bool m_watching = false;
     int m_level = 0;
     std::vector<Held> m_held;
@@ -470,9 +470,10 @@ private:
 
 void takeHeldInput()
 {
+    // Outside an event loop no action ends to hand it on: the next loop takes it as it comes.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || !app->inherits("QGuiApplication") || QThread::currentThread() != app->thread()
-        || !QAbstractEventDispatcher::instance())
+        || QThread::currentThread()->loopLevel() == 0 || !QAbstractEventDispatcher::instance())
         return;
     static HeldInput* held = [app] {
         auto* h = new HeldInput;

@@ -4,7 +4,9 @@
 // finished then while the keyring answers waits on a window the keyring shows for us (its
 // password, a new keyring, a wallet's dialog), for the parent's answer, up to a minute. A keyring
 // that does not answer in that time, or that is missing or refuses, counts as unavailable. The
-// insecure fallback of QtKeychain (a plain settings file) is never used. A read the keyring has
+// insecure fallback of QtKeychain (a plain settings file) is never used. What the parent does in
+// the program's windows while a call waits (a click, a window closed) is handed on once the action
+// that made the call ends, not dropped by a box that action shows first. A read the keyring has
 // not answered yet (its prompt still open) is waited for again by the next read of the same key,
 // never asked twice.
 #include <QString>
