@@ -115,8 +115,9 @@ void finish(const std::shared_ptr<Outcome>& outcome, KeyringStatus status, const
         QMetaObject::invokeMethod(outcome->waiter.data(), &QEventLoop::quit, Qt::QueuedConnection);
 }
 
-// Where QtKeychain keeps the entry, chosen as it chooses: KWallet on a Plasma desktop whose wallet
-// daemon answers, else the Secret Service (through libsecret), else a KWallet that answers.
+// Where QtKeychain keeps the entry, chosen as it chooses: KWallet on a Plasma 5 desktop whose
+// wallet daemon answers (on KDE 4 always), else the Secret Service (through libsecret), else a
+// KWallet that answers.
 enum class Backend { SecretService, KWallet };
 
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
@@ -128,11 +129,8 @@ struct WalletService {
 
 WalletService walletService()
 {
-    const QByteArray version = qgetenv("KDE_SESSION_VERSION");
-    if (version == "4")
+    if (qgetenv("KDE_SESSION_VERSION") == "4")
         return {QStringLiteral("org.kde.kwalletd"), QStringLiteral("/modules/kwalletd")};
-    if (version == "6")
-        return {QStringLiteral("org.kde.kwalletd6"), QStringLiteral("/modules/kwalletd6")};
     return {QStringLiteral("org.kde.kwalletd5"), QStringLiteral("/modules/kwalletd5")};
 }
 
@@ -168,19 +166,17 @@ bool libsecretLoads()
     return QLibrary(QStringLiteral("secret-1"), 0).load();
 }
 
-// On the lock thread, asked once: QtKeychain too chooses once a process.
+// On the lock thread, asked once: QtKeychain too chooses once a process. A KDE session of another
+// version than 4 or 5 counts as no desktop of its, as for QtKeychain 0.13.
 Backend backend()
 {
     static const Backend chosen = [] {
-        if (kdeDesktop()) {
-            const QByteArray version = qgetenv("KDE_SESSION_VERSION");
-            if (version == "4" || walletAnswers() || !libsecretLoads())
-                return Backend::KWallet;
-            return Backend::SecretService;
-        }
-        if (libsecretLoads() || !walletAnswers())
-            return Backend::SecretService;
-        return Backend::KWallet;
+        const QByteArray version = qgetenv("KDE_SESSION_VERSION");
+        if (kdeDesktop() && version == "4")
+            return Backend::KWallet;
+        if (kdeDesktop() && version == "5")
+            return walletAnswers() || !libsecretLoads() ? Backend::KWallet : Backend::SecretService;
+        return libsecretLoads() || !walletAnswers() ? Backend::SecretService : Backend::KWallet;
     }();
     return chosen;
 }
