@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
 #include <QDBusConnection>
@@ -395,7 +396,15 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (m_taking == 0 || !receiver->isWindowType() || !event->spontaneous())
+        if (m_taking == 0)
+            return false;
+        // A shortcut typed meanwhile would run inside the action that waited: overridden here, its
+        // key press is held like the rest and runs the shortcut when handed on.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (!receiver->isWindowType() || !event->spontaneous())
             return false;
         Held held;
         held.window = static_cast<QWindow*>(receiver);
@@ -445,6 +454,30 @@ private:
             return;
         QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                             &HeldInput::actionEnded);
+        // A box the action showed has just closed: keys (a shortcut among them) go to the window
+        // that has the focus, which comes back to it a moment later.
+        if (QGuiApplication::focusWindow()) {
+            handOn();
+            return;
+        }
+        auto* fallback = new QTimer(this);
+        fallback->setSingleShot(true);
+        const auto once = [this, fallback] {
+            QObject::disconnect(qGuiApp, &QGuiApplication::focusWindowChanged, this, nullptr);
+            fallback->stop();
+            fallback->deleteLater();
+            handOn();
+        };
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [once](QWindow* w) {
+            if (w)
+                once();
+        });
+        QObject::connect(fallback, &QTimer::timeout, this, once);
+        fallback->start(kFocusBackMs);
+    }
+
+    void handOn()
+    {
         m_watching = false;
         std::vector<Held> held;
         held.swap(m_held);
@@ -457,6 +490,9 @@ private:
             QCoreApplication::postEvent(h.window, event);
         }
     }
+
+    // How long held keys wait for the focus to come back to a window of the program.
+    static constexpr int kFocusBackMs = 500;
 
     int m_taking = 0;
     bool m_watching = false;

@@ -34,7 +34,7 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$work/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || skip "Xvfb did not start"
   sleep 0.1
@@ -51,7 +51,7 @@ export WIMBLO_TEST_KEYRING_DATA="$work/keyrings"
 
 dbus-run-session -- bash -c '
   XDG_DATA_HOME="$WIMBLO_TEST_KEYRING_DATA" gnome-keyring-daemon --foreground --components=secrets >/dev/null 2>&1 &
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
     sleep 0.05

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <qpa/qwindowsysteminterface.h>
@@ -124,6 +125,15 @@ TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheBoxThatFoll
     enter->setGeometry(20, 20, 200, 40);
     int clicks = 0;
     QObject::connect(enter, &QPushButton::clicked, [&] { ++clicks; });
+    // A shortcut typed during the wait runs once the action is over, never inside it.
+    bool actionDone = false;
+    int shortcuts = 0;
+    bool shortcutInsideTheAction = false;
+    QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &main);
+    QObject::connect(&shortcut, &QShortcut::activated, [&] {
+        ++shortcuts;
+        shortcutInsideTheAction = shortcutInsideTheAction || !actionDone;
+    });
 
     QWidget other;
     other.resize(200, 100);
@@ -131,8 +141,9 @@ TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheBoxThatFoll
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 
-    bool actionDone = false;
     bool injected = false;
     QTimer::singleShot(0, [&] {
         QTimer poll;
@@ -148,6 +159,10 @@ TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheBoxThatFoll
                 window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
             QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
                 window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window, QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                window, QEvent::KeyRelease, Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
             QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(other.windowHandle());
             injected = true;
             keyring->endPrompter();
@@ -172,8 +187,15 @@ TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheBoxThatFoll
     QEventLoop loop;
     const QDeadlineTimer deadline(60000);
     QTimer look;
+    bool focusBack = false;
     QObject::connect(&look, &QTimer::timeout, [&] {
-        if ((actionDone && clicks > 0 && !other.isVisible()) || deadline.hasExpired())
+        // The window manager gives the focus back to the window under the box a moment after the
+        // box has gone.
+        if (actionDone && !focusBack) {
+            focusBack = true;
+            main.activateWindow();
+        }
+        if ((actionDone && clicks > 0 && shortcuts > 0 && !other.isVisible()) || deadline.hasExpired())
             loop.quit();
     });
     look.start(20);
@@ -182,4 +204,6 @@ TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheBoxThatFoll
     EXPECT_TRUE(actionDone);
     EXPECT_EQ(clicks, 1) << "the click on the button was lost";
     EXPECT_FALSE(other.isVisible()) << "the close of the other window was lost";
+    EXPECT_EQ(shortcuts, 1) << "the shortcut typed during the wait was lost";
+    EXPECT_FALSE(shortcutInsideTheAction) << "the shortcut ran inside the action that waited";
 }
