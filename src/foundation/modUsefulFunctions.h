@@ -160,7 +160,8 @@ void endKeyringAction();
 // Stores the proxy password in the keyring (counted only once the keyring gives it back), or
 // where none takes it in the preferences (whose file is then made readable by its owner alone);
 // an empty one removes it. Memory follows what was stored; false, and nothing changed, when the
-// store could not take it.
+// store could not take it. Asked for while a store runs, it is stored once that one ends, and the
+// running one answers for it.
 bool storeProxyPassword(const QString& password);
 
 // --- window geometry ---

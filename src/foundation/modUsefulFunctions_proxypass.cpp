@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <utility>
 #include <optional>
 
 namespace modUsefulFunctions {
@@ -106,12 +107,14 @@ void unread(Unread why)
 struct KeyringWrite {
     bool written = false;
     QString value;
-    std::optional<QString> former; // none: it held no entry, or could not say
+    std::optional<QString> former; // none: it held no entry
 };
 
 // A write counts only once the keyring gives the value back: a locked one may answer that it
-// wrote and keep what it had. A former value the keyring did not give (locked) does not keep the
-// password out of it; a keyring that does not answer at all is not asked twice.
+// wrote and keep what it had. An entry whose value the keyring did not give (locked, its prompt
+// cancelled) is never written over, since a take-back could not restore it: the password stays
+// out of the keyring, and the parent meets no second prompt. A keyring that does not answer at all
+// is not asked twice.
 KeyringWrite writeToKeyring(const QString& password)
 {
     KeyringWrite w;
@@ -123,8 +126,9 @@ KeyringWrite writeToKeyring(const QString& password)
         w.former = former;
         break;
     case platform::KeyringStatus::NotFound:
-    case platform::KeyringStatus::Locked:
         break;
+    case platform::KeyringStatus::Locked:
+        return w;
     case platform::KeyringStatus::Unavailable:
         g_keyring = KeyringState::Absent;
         return w;
@@ -335,7 +339,9 @@ bool loadProxyPassword()
     return false;
 }
 
-bool storeProxyPassword(const QString& password)
+namespace {
+
+bool storeOnce(const QString& password)
 {
     bool stored = false;
     if (password.isEmpty()) {
@@ -359,6 +365,30 @@ bool storeProxyPassword(const QString& password)
         remember(password);
     else
         unread(Unread::Store);
+    return stored;
+}
+
+// A store asked for while another runs (from inside one of its waits) never runs inside it: it is
+// remembered, and the running one stores the latest text once it is done, so that the last text
+// asked for is the one kept.
+bool g_storing = false;
+std::optional<QString> g_nextStore;
+
+} // namespace
+
+bool storeProxyPassword(const QString& password)
+{
+    if (g_storing) {
+        g_nextStore = password;
+        return true;
+    }
+    g_storing = true;
+    bool stored = storeOnce(password);
+    while (g_nextStore) {
+        const QString next = *std::exchange(g_nextStore, std::nullopt);
+        stored = storeOnce(next);
+    }
+    g_storing = false;
     return stored;
 }
 

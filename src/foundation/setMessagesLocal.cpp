@@ -75,6 +75,7 @@ QString setMessagesLocal()
         {"MSG_KEYRINGWAIT", "Kid Mode was not started: the keyring is asking for its password in a window of its own.  Please answer or close that window, then try again."},
         {"MSG_PROXYPASSMARK", "The settings do not say where the proxy password is kept, so nothing was fetched.  Please type it in the connection settings."},
         {"MSG_PROXYPASSMARKHERE", "The settings do not say where the proxy password is kept.  Please type it here."},
+        {"MSG_INPUTNOTDONE", "The program was waiting for the keyring, so what you clicked or typed meanwhile was not done.  Please do it again."},
         {"MSG_UPDATEREFUSED", "The language update was refused. These files were kept as they were:"},
     };
     QString text;

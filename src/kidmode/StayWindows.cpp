@@ -303,6 +303,75 @@ QPointer<ShowFilter>& filter()
     return f;
 }
 
+// Input for a window that does not belong to the stay never acts during it: what was queued
+// before the stay began (a close of the main window behind the click that began it, keys typed
+// there), and whatever another program sends the hidden windows.
+class InputGate : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        switch (ev->type()) {
+        case QEvent::ShortcutOverride:
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Close:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            // The program's own closing and events it sends itself go through.
+            if (!ev->spontaneous())
+                return false;
+            break;
+        default:
+            return false;
+        }
+        const QWidget* w = widgetOf(obj);
+        if (!w || belongsToStay(w))
+            return false;
+        // A shortcut of a hidden window does not run: taken as the window's own, its key press
+        // follows and is dropped here.
+        ev->accept();
+        return true;
+    }
+
+private:
+    static const QWidget* widgetOf(QObject* obj)
+    {
+        if (obj->isWidgetType())
+            return static_cast<QWidget*>(obj)->window();
+        if (!obj->isWindowType())
+            return nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() == obj)
+                return w;
+        }
+        return nullptr;
+    }
+};
+
+QPointer<InputGate>& gate()
+{
+    static QPointer<InputGate> g;
+    return g;
+}
+
 void lookAgainIn(int ms)
 {
     ShowFilter* f = filter();
@@ -351,8 +420,17 @@ void hold()
     checkSoon();
 }
 
+void gateInput()
+{
+    if (gate())
+        return;
+    gate() = new InputGate(qApp);
+    qApp->installEventFilter(gate());
+}
+
 void release()
 {
+    delete gate().data();
     delete filter().data();
     removeCovers();
 }

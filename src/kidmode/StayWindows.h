@@ -14,10 +14,14 @@ class QWidget;
 
 namespace StayWindows {
 
+// From the moment a stay begins, input for a window that does not belong to it never acts: not
+// what was queued before (a close of the main window behind the click that began the stay, keys
+// typed there), nor what another program sends the hidden windows.
+void gateInput();
 // Hides every other window and starts keeping them hidden; covers the other monitors.
 void hold();
-// Ends the hold and takes the covers away; hidden windows stay hidden until something shows
-// them again.
+// Ends the hold and the gate and takes the covers away; hidden windows stay hidden until something
+// shows them again.
 void release();
 bool holding();
 // Does the window w belong to the stay?

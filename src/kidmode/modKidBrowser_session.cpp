@@ -104,6 +104,7 @@ bool FullscreenStart(bool tellParent)
     // The Kid Mode window's own load keeps this list when the store fails it meanwhile.
     LoadPages(start->user, start->siteList, start->thumbSize);
     bKidsMode = true;
+    StayWindows::gateInput();
     bTimeout = false;
     logStayBegins();
     statusLine(modLanguages::getCaption(QStringLiteral("MSG_STARTED")));

@@ -318,6 +318,11 @@ void frmMain::Event_Close()
 
 void frmMain::closeEvent(QCloseEvent* e)
 {
+    // Hidden during a stay, the window stays: closing it would end the program under the stay.
+    if (modKidBrowser::bKidsMode) {
+        e->ignore();
+        return;
+    }
     // Only the opened window's closing ends the program.
     if (m_open)
         Event_Close();

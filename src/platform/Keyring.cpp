@@ -1,13 +1,9 @@
 #include "platform/Keyring.h"
 
+#include "platform/InputDuringWait.h"
 #include "platform/Seams.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QMouseEvent>
-#include <QWindow>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusMessage>
@@ -26,8 +22,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -370,157 +364,12 @@ KeyringStatus waitFor(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop,
     return outcome->status;
 }
 
-// What the parent did while a call waited (its loop takes no input, so that no handler runs
-// meanwhile) is taken in when the call ends and handed on when the action that made the call
-// ends. Left queued, it would go to the loop of a box the action shows next (the keyring's
-// refusal), which drops what is meant for the windows it blocks: a click, a window's close.
-class HeldInput : public QObject {
-public:
-    void take()
-    {
-        const int level = QThread::currentThread()->loopLevel();
-        ++m_taking;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        --m_taking;
-        if (m_held.empty())
-            return;
-        if (!m_watching || level < m_level)
-            m_level = level;
-        if (!m_watching) {
-            m_watching = true;
-            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                             &HeldInput::actionEnded, Qt::DirectConnection);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (m_taking == 0)
-            return false;
-        // A shortcut typed meanwhile would run inside the action that waited: overridden here, its
-        // key press is held like the rest and runs the shortcut when handed on.
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        if (!receiver->isWindowType() || !event->spontaneous())
-            return false;
-        Held held;
-        held.window = static_cast<QWindow*>(receiver);
-        held.type = event->type();
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            held.at = mouse->position();
-            held.button = mouse->button();
-            held.buttons = mouse->buttons();
-            held.modifiers = mouse->modifiers();
-            held.device = mouse->pointingDevice();
-            break;
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Close:
-            held.event.reset(event->clone());
-            break;
-        default:
-            return false;
-        }
-        m_held.push_back(std::move(held));
-        return true;
-    }
-
-private:
-    struct Held {
-        QPointer<QWindow> window;
-        QEvent::Type type = QEvent::None;
-        // A mouse event is made anew when handed on: its point is the device's, which later
-        // events move on.
-        QPointF at;
-        Qt::MouseButton button = Qt::NoButton;
-        Qt::MouseButtons buttons;
-        Qt::KeyboardModifiers modifiers;
-        const QPointingDevice* device = nullptr;
-        std::unique_ptr<QEvent> event;
-    };
-
-    void actionEnded()
-    {
-        if (QThread::currentThread()->loopLevel() > m_level)
-            return;
-        QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                            &HeldInput::actionEnded);
-        // A box the action showed has just closed: keys (a shortcut among them) go to the window
-        // that has the focus, which comes back to it a moment later.
-        if (QGuiApplication::focusWindow()) {
-            handOn();
-            return;
-        }
-        auto* fallback = new QTimer(this);
-        fallback->setSingleShot(true);
-        const auto once = [this, fallback] {
-            QObject::disconnect(qGuiApp, &QGuiApplication::focusWindowChanged, this, nullptr);
-            fallback->stop();
-            fallback->deleteLater();
-            handOn();
-        };
-        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [once](QWindow* w) {
-            if (w)
-                once();
-        });
-        QObject::connect(fallback, &QTimer::timeout, this, once);
-        fallback->start(kFocusBackMs);
-    }
-
-    void handOn()
-    {
-        m_watching = false;
-        std::vector<Held> held;
-        held.swap(m_held);
-        for (Held& h : held) {
-            if (!h.window)
-                continue;
-            QEvent* event = h.event ? h.event.release()
-                                    : new QMouseEvent(h.type, h.at, h.at, h.window->mapToGlobal(h.at), h.button, h.buttons,
-                                                      h.modifiers, h.device);
-            QCoreApplication::postEvent(h.window, event);
-        }
-    }
-
-    // How long held keys wait for the focus to come back to a window of the program.
-    static constexpr int kFocusBackMs = 500;
-
-    int m_taking = 0;
-    bool m_watching = false;
-    int m_level = 0;
-    std::vector<Held> m_held;
-};
-
-void takeHeldInput()
-{
-    // Outside an event loop no action ends to hand it on: the next loop takes it as it comes.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !app->inherits("QGuiApplication") || QThread::currentThread() != app->thread()
-        || QThread::currentThread()->loopLevel() == 0 || !QAbstractEventDispatcher::instance())
-        return;
-    static HeldInput* held = [app] {
-        auto* h = new HeldInput;
-        app->installEventFilter(h);
-        return h;
-    }();
-    held->take();
-}
-
 KeyringStatus call(KeyringOp op, const QString& key, QString& value)
 {
     if (hooks().keyring)
         return hooks().keyring(op, key, value);
     const KeyringStatus status = realCall(op, key, value);
-    takeHeldInput();
+    inputWaitEnded();
     return status;
 }
 
@@ -559,7 +408,7 @@ bool keyringPromptOpen()
         key = g_outstandingKey;
     }
     const bool answers = keyringAnswers(key);
-    takeHeldInput();
+    inputWaitEnded();
     return answers;
 }
 

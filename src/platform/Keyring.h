@@ -4,11 +4,10 @@
 // finished then while the keyring answers waits on a window the keyring shows for us (its
 // password, a new keyring, a wallet's dialog), for the parent's answer, up to a minute. A keyring
 // that does not answer in that time, or that is missing or refuses, counts as unavailable. The
-// insecure fallback of QtKeychain (a plain settings file) is never used. What the parent does in
-// the program's windows while a call waits (a click, a window closed) is handed on once the action
-// that made the call ends, not dropped by a box that action shows first. A read the keyring has
-// not answered yet (its prompt still open) is waited for again by the next read of the same key,
-// never asked twice.
+// insecure fallback of QtKeychain (a plain settings file) is never used. A call's wait handles no
+// input: what the parent does meanwhile stays queued for the windows (platform/InputDuringWait.h).
+// A read the keyring has not answered yet (its prompt still open) is waited for again by the next
+// read of the same key, never asked twice.
 #include <QString>
 
 namespace platform {

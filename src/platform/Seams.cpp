@@ -1,5 +1,7 @@
 #include "platform/Seams.h"
 
+#include "platform/InputDuringWait.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -17,6 +19,7 @@ Hooks& hooks()
 
 MsgResult messageBox(const QString& text, MsgButtons buttons, QWidget* parent)
 {
+    beforeModalBox(parent);
     if (hooks().messageBox)
         return hooks().messageBox(text, buttons);
     QMessageBox box(parent);
@@ -60,6 +63,7 @@ bool openExternal(const QUrl& url)
 
 bool chooseColor(const QColor& initial, QColor& chosen, const QString& prompt, QWidget* parent)
 {
+    beforeModalBox(parent);
     if (hooks().chooseColor)
         return hooks().chooseColor(initial, chosen, prompt);
     const QColor c = QColorDialog::getColor(initial, parent, prompt);
@@ -71,6 +75,7 @@ bool chooseColor(const QColor& initial, QColor& chosen, const QString& prompt, Q
 
 QString chooseOpenFile(const OpenFileRequest& request, QWidget* parent)
 {
+    beforeModalBox(parent);
     if (hooks().chooseOpenFile)
         return hooks().chooseOpenFile(request);
     QFileDialog dialog(parent, request.title, request.initialFolder);

@@ -79,6 +79,9 @@ void App::Event_Open()
 
 void App::quit(int exitCode)
 {
+    // A stay ends by its exit password or its time, never by the program quitting under it.
+    if (modKidBrowser::bKidsMode)
+        return;
     if (quitHook) {
         quitHook(exitCode);
         return;

@@ -7,7 +7,9 @@
 #include "kidmode/frmPass.h"
 #include "kidmode/modKidBrowser.h"
 #include "languagefiles/TranslationTemplates.h"
+#include "localization/modLanguages.h"
 #include "mainwindow/frmMain.h"
+#include "platform/InputDuringWait.h"
 #include "settings/frmProxy.h"
 #include "settings/frmSettings.h"
 #include "sites/frmAdd.h"
@@ -77,6 +79,7 @@ void wireFloors()
     mainWindow::setVisibleHook = setMainVisible;
     frmMain::kidModeStartFailedHook = kidModeStartFailed;
     modLanguages::templateWindowsHook = templateWindows;
+    platform::inputNotDoneText = [] { return modLanguages::getCaption(QStringLiteral("MSG_INPUTNOTDONE")); };
 }
 
 } // namespace startup
