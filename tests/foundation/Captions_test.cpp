@@ -28,7 +28,7 @@ protected:
 
 TEST_F(Captions, TableHoldsEngineLinesProgramLinesAndALastEmptyEntry)
 {
-    ASSERT_EQ(aMessages.size(), 118);
+    ASSERT_EQ(aMessages.size(), 119);
     EXPECT_EQ(aMessages.first(), QStringLiteral("MSG_VAULTMERE04|Unable to create a preferences database.  Your preferences will not be saved."));
     EXPECT_EQ(aMessages.at(46), QStringLiteral("MSG_CREATED|Created"));
     EXPECT_EQ(aMessages.at(47), QStringLiteral("FRMSCREENSHOT_CAPTION|Please wait while the page loads"));
@@ -36,7 +36,7 @@ TEST_F(Captions, TableHoldsEngineLinesProgramLinesAndALastEmptyEntry)
     EXPECT_TRUE(aMessages.last().isEmpty());
     // The program's lines are item lines, one per line, each ended by a line end.
     const QString local = modProgramSpecific::setMessagesLocal();
-    EXPECT_EQ(local.count(u'\n'), 70);
+    EXPECT_EQ(local.count(u'\n'), 71);
     EXPECT_TRUE(local.startsWith(QStringLiteral("<FRMSCREENSHOT_CAPTION>Please wait while the page loads</FRMSCREENSHOT_CAPTION>\n")));
     EXPECT_TRUE(local.endsWith(QStringLiteral("<MSG_UPDATEREFUSED>The language update was refused. These files were kept as "
                                               "they were:</MSG_UPDATEREFUSED>\n")));

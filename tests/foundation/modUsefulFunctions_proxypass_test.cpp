@@ -304,6 +304,43 @@ TEST_F(ProxyPasswordTest, APasswordTheStoreDidNotTakeIsTakenBackFromTheKeyring)
     }
 }
 
+// An entry whose value the keyring did not give (locked, its prompt cancelled) is never written
+// over: a take-back could not put it back. The new password goes to the preferences, the parent
+// meets no second prompt, and it moves into the keyring once the keyring gives what it holds.
+TEST_F(ProxyPasswordTest, AnEntryTheKeyringDidNotGiveIsNeverWrittenOver)
+{
+    for (bool storeTakesIt : {false, true}) {
+        SCOPED_TRACE(storeTakesIt ? "the store takes it" : "the store is held");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        ASSERT_TRUE(storeProxyPassword("former"));
+        keyring.locked = true;
+        // A prompt for the write, answered.
+        int writePrompts = 0;
+        keyring.beforeWrite = [&] {
+            ++writePrompts;
+            keyring.locked = false;
+        };
+        if (storeTakesIt) {
+            EXPECT_TRUE(storeProxyPassword(kSecret));
+        } else {
+            HeldStore held(modVaultmere::prefsPath);
+            ASSERT_TRUE(held.held());
+            EXPECT_FALSE(storeProxyPassword(kSecret));
+        }
+        EXPECT_EQ(writePrompts, 0);
+        EXPECT_EQ(keyring.held(), "former");
+
+        keyring.beforeWrite = nullptr;
+        keyring.locked = false;
+        EXPECT_TRUE(loadProxyPassword());
+        EXPECT_EQ(getProxyPassword(), storeTakesIt ? kSecret : "former");
+        EXPECT_EQ(keyring.held(), storeTakesIt ? kSecret : "former");
+        EXPECT_EQ(storedPref(), "");
+        storeProxyPassword("");
+    }
+}
+
 // The take-back puts the former password back only while the keyring still holds what this write
 // put there: a newer one another copy wrote meanwhile stays.
 TEST_F(ProxyPasswordTest, ATakeBackLeavesANewerPasswordAnotherCopyWrote)

@@ -3,7 +3,8 @@
 // the times it is asked. Silent (answering false), it answers nothing within the wait. Locked,
 // it behaves as a locked collection whose prompt is cancelled: a read says so, and a write or a
 // remove answers OK and changes nothing. With promptOpen, a call of the program's waits for its
-// prompt. beforeRead, when set, runs before a read answers (a parent slow at the prompt).
+// prompt. beforeRead and beforeWrite, when set, run before a read or a write answers (a parent slow
+// at the prompt, or one who answers the prompt of the write).
 #include "foundation/modTessaro.h"
 #include "platform/Keyring.h"
 #include "platform/Seams.h"
@@ -19,6 +20,7 @@ struct FakeKeyring {
     bool locked = false;
     bool promptOpen = false;
     std::function<void()> beforeRead;
+    std::function<void()> beforeWrite;
     int calls = 0;
     int reads = 0;
 
@@ -34,6 +36,8 @@ struct FakeKeyring {
                 if (beforeRead)
                     beforeRead();
             }
+            if (op == platform::KeyringOp::Write && beforeWrite)
+                beforeWrite();
             if (!answering)
                 return platform::KeyringStatus::Unavailable;
             if (locked)

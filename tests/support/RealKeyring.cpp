@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QProcess>
 #include <QVariantMap>
 
 #include <signal.h>
@@ -149,6 +150,29 @@ void RealKeyring::endPrompter()
 {
     if (const pid_t pid = ownerPid(kPrompter))
         ::kill(pid, SIGTERM);
+}
+
+void RealKeyring::answerPrompt(const QString& password)
+{
+    auto* typist = new QProcess;
+    QObject::connect(typist, &QProcess::finished, typist, &QObject::deleteLater);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("WIMBLO_TEST_PROMPT_DISPLAY"));
+    env.insert(QStringLiteral("PROMPT_PASSWORD"), password);
+    typist->setProcessEnvironment(env);
+    // The prompter takes the keyboard once its window shows; the window is looked for until then.
+    typist->start(QStringLiteral("bash"),
+                  {QStringLiteral("-c"), QStringLiteral(R"(
+for _ in $(seq 600); do
+  w=$(xdotool search --onlyvisible --classname gcr-prompter 2>/dev/null | head -n1)
+  [ -n "$w" ] && break
+  sleep 0.05
+done
+[ -n "$w" ] || exit 1
+xdotool windowfocus --sync "$w" 2>/dev/null
+xdotool type --delay 10 "$PROMPT_PASSWORD"
+xdotool key Return
+)")});
 }
 
 bool RealKeyring::holdDaemon(bool held)

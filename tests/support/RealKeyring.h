@@ -33,6 +33,9 @@ public:
     bool prompterRunning() const;
     // Ends the prompter, as a parent closing its window would: the keyring's call ends refused.
     void endPrompter();
+    // Types password and Return into the prompter's window once it shows, as the parent would,
+    // without waiting for it: the program's wait goes on meanwhile.
+    void answerPrompt(const QString& password);
     // Stops or resumes the keyring daemon (a keyring that hangs).
     bool holdDaemon(bool held);
 

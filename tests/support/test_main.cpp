@@ -21,6 +21,11 @@ class EndKeyringAction : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
+    // Beside a real keyring, windows are real windows on the keyring's own display.
+    if (const QByteArray display = qgetenv("WIMBLO_TEST_PROMPT_DISPLAY"); !display.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))

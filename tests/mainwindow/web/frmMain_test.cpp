@@ -4,6 +4,7 @@
 #include "localization/lang_EveryLanguage.h"
 #include "kidmode/kidwin_Fixture.h"
 #include "kidmode/web/kidwin_WebFixture.h"
+#include "support/QueuedInput.h"
 
 #include "kidmode/frmBrowser.h"
 #include "kidmode/frmNewBrowser.h"
@@ -584,6 +585,39 @@ TEST_F(MainwinWindow, ResizeRebuildsTheHomePageOnceSettledAndOnlyWhileShown)
 TEST_F(MainwinWindow, ClosingEndsTheProgram)
 {
     open();
+    main->close();
+    EXPECT_EQ(quits, QList<int>{0});
+}
+
+// A stay ends by its exit password or its time: nothing sent to the hidden main window ends the
+// program under it, nor does the quit itself.
+TEST_F(MainwinWindow, NothingSentToTheHiddenMainWindowEndsAStay)
+{
+    open();
+    ASSERT_TRUE(modKidBrowser::FullscreenStart());
+    ASSERT_FALSE(main->isVisible());
+    struct Row {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Row rows[] = {
+        {"the window manager's close", [&] { queuedInput::close(main); }},
+        {"the Quit shortcut", [&] { queuedInput::key(main, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q")); }},
+        {"a close from the program", [&] { main->close(); }},
+        {"the quit", [] { App::quit(0); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.send();
+        ASSERT_TRUE(kidwinWaitFor(queuedInput::queueEmpty));
+        kidwinSettle();
+        EXPECT_TRUE(quits.isEmpty());
+        EXPECT_TRUE(modKidBrowser::bKidsMode);
+        ASSERT_TRUE(main);
+        EXPECT_TRUE(frmBrowser::existing() && frmBrowser::existing()->isVisible());
+    }
+    modKidBrowser::FullscreenEnd();
+    EXPECT_TRUE(main->isVisible());
     main->close();
     EXPECT_EQ(quits, QList<int>{0});
 }

@@ -2,17 +2,18 @@
 // entry is, not from any collection, and a window the keyring shows for a call is known to be up.
 #include "support/RealKeyring.h"
 
+#include "support/QueuedInput.h"
+
+#include "localization/modLanguages.h"
 #include "platform/Keyring.h"
+#include "platform/Seams.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -113,97 +114,86 @@ TEST_F(RealKeyringTest, AHungKeyringKeepsTheGuardDown)
     ASSERT_TRUE(keyring->holdDaemon(false));
 }
 
-// What the parent did while a call waited on the keyring's window (a click, a window closed by the
-// window manager) is answered once the action that made the call ends, though that action shows a
-// box first: a box's loop would drop what is meant for the windows it blocks.
-TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheBoxThatFollows)
+// What the parent did while a call waited on the keyring's window (a click, a shortcut, a window
+// closed by the window manager) reaches the windows once the action that made the call is over,
+// never inside it. Where the action shows a box first, whose loop would drop what is meant for the
+// windows it blocks, none of it is done and the parent is told once.
+TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheActionOrToldOnce)
 {
-    ASSERT_TRUE(keyring->letPromptsShow());
-    QWidget main;
-    main.resize(300, 200);
-    auto* enter = new QPushButton(QStringLiteral("Enter Kid Mode"), &main);
-    enter->setGeometry(20, 20, 200, 40);
-    int clicks = 0;
-    QObject::connect(enter, &QPushButton::clicked, [&] { ++clicks; });
-    // A shortcut typed during the wait runs once the action is over, never inside it.
-    bool actionDone = false;
-    int shortcuts = 0;
-    bool shortcutInsideTheAction = false;
-    QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &main);
-    QObject::connect(&shortcut, &QShortcut::activated, [&] {
-        ++shortcuts;
-        shortcutInsideTheAction = shortcutInsideTheAction || !actionDone;
-    });
+    for (bool boxFollows : {false, true}) {
+        SCOPED_TRACE(boxFollows ? "a box follows" : "no box follows");
+        ASSERT_TRUE(keyring->letPromptsShow());
+        QStringList boxes;
+        platform::hooks().messageBox = [&](const QString& text, platform::MsgButtons) {
+            boxes << text;
+            return platform::MsgResult::Ok;
+        };
+        QWidget main;
+        main.resize(300, 200);
+        auto* enter = new QPushButton(QStringLiteral("Enter Kid Mode"), &main);
+        enter->setGeometry(20, 20, 200, 40);
+        bool actionDone = false;
+        int clicks = 0;
+        bool clickInsideTheAction = false;
+        QObject::connect(enter, &QPushButton::clicked, [&] {
+            ++clicks;
+            clickInsideTheAction = clickInsideTheAction || !actionDone;
+        });
+        int shortcuts = 0;
+        bool shortcutInsideTheAction = false;
+        QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &main);
+        QObject::connect(&shortcut, &QShortcut::activated, [&] {
+            ++shortcuts;
+            shortcutInsideTheAction = shortcutInsideTheAction || !actionDone;
+        });
+        QWidget other;
+        other.resize(200, 100);
+        main.show();
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
 
-    QWidget other;
-    other.resize(200, 100);
-    main.show();
-    other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-
-    bool injected = false;
-    QTimer::singleShot(0, [&] {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!keyring->prompterRunning())
-                return;
+        bool queued = false;
+        QTimer::singleShot(0, [&] {
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!keyring->prompterRunning())
+                    return;
+                poll.stop();
+                queuedInput::click(enter);
+                queuedInput::key(&main, Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
+                queuedInput::close(&other);
+                queued = true;
+                keyring->endPrompter();
+            });
+            poll.start(50);
+            platform::keyringWrite(kKey, "Lantern-77");
             poll.stop();
-            // Queued as from the window system while the call's wait takes no input.
-            QWindow* window = main.windowHandle();
-            const QPointF at = enter->geometry().center();
-            const QPointF global = window->mapToGlobal(at.toPoint());
-            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
-            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
-            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, QEvent::KeyRelease, Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
-            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(other.windowHandle());
-            injected = true;
-            keyring->endPrompter();
+            if (boxFollows)
+                platform::messageBox(QStringLiteral("refused"));
+            actionDone = true;
         });
-        poll.start(50);
-        platform::keyringWrite(kKey, "Lantern-77");
-        poll.stop();
-        // The refusal's box, closed once its loop has taken everything the window system queued.
-        QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("refused"), QMessageBox::Ok, &main);
-        QTimer close;
-        int idle = 0;
-        QObject::connect(&close, &QTimer::timeout, [&] {
-            if (QWindowSystemInterface::windowSystemEventsQueued() == 0 && ++idle >= 2)
-                box.accept();
-        });
-        close.start(0);
-        box.exec();
-        actionDone = true;
-    });
-
-    // The action runs in an event loop, as a click's does in the program's.
-    QEventLoop loop;
-    const QDeadlineTimer deadline(60000);
-    QTimer look;
-    bool focusBack = false;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        // The window manager gives the focus back to the window under the box a moment after the
-        // box has gone.
-        if (actionDone && !focusBack) {
-            focusBack = true;
-            main.activateWindow();
+        const bool answered = QTest::qWaitFor([&] {
+            return actionDone && queuedInput::queueEmpty() && (boxFollows || (clicks && shortcuts && !other.isVisible()));
+        }, 60000);
+        ASSERT_TRUE(queued) << "the keyring showed no window";
+        ASSERT_TRUE(answered);
+        QTest::qWait(0);
+        if (boxFollows) {
+            EXPECT_EQ(boxes, (QStringList{modLanguages::getCaption("MSG_INPUTNOTDONE"), QStringLiteral("refused")}));
+            EXPECT_EQ(clicks, 0);
+            EXPECT_EQ(shortcuts, 0);
+            EXPECT_TRUE(other.isVisible());
+        } else {
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(clicks, 1);
+            EXPECT_EQ(shortcuts, 1);
+            EXPECT_FALSE(other.isVisible());
         }
-        if ((actionDone && clicks > 0 && shortcuts > 0 && !other.isVisible()) || deadline.hasExpired())
-            loop.quit();
-    });
-    look.start(20);
-    loop.exec();
-    ASSERT_TRUE(injected) << "the keyring showed no window";
-    EXPECT_TRUE(actionDone);
-    EXPECT_EQ(clicks, 1) << "the click on the button was lost";
-    EXPECT_FALSE(other.isVisible()) << "the close of the other window was lost";
-    EXPECT_EQ(shortcuts, 1) << "the shortcut typed during the wait was lost";
-    EXPECT_FALSE(shortcutInsideTheAction) << "the shortcut ran inside the action that waited";
+        EXPECT_FALSE(clickInsideTheAction);
+        EXPECT_FALSE(shortcutInsideTheAction);
+        platform::hooks().messageBox = nullptr;
+    }
 }
