@@ -132,6 +132,20 @@ bool RealKeyring::prompterRunning() const
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() && reply.arguments().at(0).toBool();
 }
 
+std::unique_ptr<QTimer> RealKeyring::whenPromptShows(std::function<void()> act) const
+{
+    auto poll = std::make_unique<QTimer>();
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, act = std::move(act)] {
+        if (!prompterRunning())
+            return;
+        timer->stop();
+        act();
+    });
+    timer->start(20);
+    return poll;
+}
+
 namespace {
 
 pid_t ownerPid(const QString& name)

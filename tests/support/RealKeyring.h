@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTimer>
+
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "platform/Keyring.h"
@@ -31,6 +34,9 @@ public:
     bool letPromptsShow();
     // Whether a prompter window is up (its process owns its name on the bus).
     bool prompterRunning() const;
+    // Runs act once, as soon as a prompter window is up (looked for from the program's loops, a
+    // wait's among them), until the returned timer goes.
+    std::unique_ptr<QTimer> whenPromptShows(std::function<void()> act) const;
     // Ends the prompter, as a parent closing its window would: the keyring's call ends refused.
     void endPrompter();
     // Types password and Return into the prompter's window once it shows, as the parent would,

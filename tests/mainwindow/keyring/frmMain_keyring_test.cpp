@@ -101,11 +101,7 @@ TEST_P(MainwinDuringAWaitTest, WhatTheParentDidIsAnsweredInOrderOrToldOnce)
     bool fetchDone = false;
     QString fetched;
     QTimer::singleShot(0, [&] {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!keyring->prompterRunning())
-                return;
-            poll.stop();
+        const auto poll = keyring->whenPromptShows([&] {
             queuedInput::click(main->txtSearch);
             for (QChar ch : QStringLiteral("owls"))
                 queuedInput::character(main, ch);
@@ -118,9 +114,7 @@ TEST_P(MainwinDuringAWaitTest, WhatTheParentDidIsAnsweredInOrderOrToldOnce)
             else
                 keyring->endPrompter();
         });
-        poll.start(20);
         fetched = modUsefulFunctions::getURLSource(QStringLiteral("http://fetch.test/fetched.html"));
-        poll.stop();
         fetchDone = true;
     });
     ASSERT_TRUE(kidwinWaitFor([&] { return fetchDone && queuedInput::queueEmpty(); }));

@@ -157,20 +157,14 @@ TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheActionOrTol
 
         bool queued = false;
         QTimer::singleShot(0, [&] {
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (!keyring->prompterRunning())
-                    return;
-                poll.stop();
+            const auto poll = keyring->whenPromptShows([&] {
                 queuedInput::click(enter);
                 queuedInput::key(&main, Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
                 queuedInput::close(&other);
                 queued = true;
                 keyring->endPrompter();
             });
-            poll.start(50);
             platform::keyringWrite(kKey, "Lantern-77");
-            poll.stop();
             if (boxFollows)
                 platform::messageBox(QStringLiteral("refused"));
             actionDone = true;
