@@ -1,6 +1,7 @@
 #include "platform/Keyring.h"
 
 #include "platform/InputDuringWait.h"
+#include "platform/KeyringBackend.h"
 #include "platform/Seams.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QEventLoop>
-#include <QLibrary>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
@@ -110,84 +110,29 @@ void finish(const std::shared_ptr<Outcome>& outcome, KeyringStatus status, const
         QMetaObject::invokeMethod(outcome->waiter.data(), &QEventLoop::quit, Qt::QueuedConnection);
 }
 
-// Where QtKeychain keeps the entry, chosen as it chooses: KWallet on a Plasma 5 desktop whose
-// wallet daemon answers (on KDE 4 always), else the Secret Service (through libsecret), else a
-// KWallet that answers.
-enum class Backend { SecretService, KWallet };
-
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
-
-struct WalletService {
-    QString name;
-    QString path;
-};
-
-WalletService walletService()
-{
-    if (qgetenv("KDE_SESSION_VERSION") == "4")
-        return {QStringLiteral("org.kde.kwalletd"), QStringLiteral("/modules/kwalletd")};
-    return {QStringLiteral("org.kde.kwalletd5"), QStringLiteral("/modules/kwalletd5")};
-}
-
-bool kdeDesktop()
-{
-    const QByteArray current = qgetenv("XDG_CURRENT_DESKTOP");
-    if (current == "GNOME" || current == "Unity" || current == "XFCE")
-        return false;
-    if (current == "KDE")
-        return true;
-    const QByteArray session = qgetenv("DESKTOP_SESSION");
-    if (session == "kde" || session == "kde4")
-        return true;
-    if (session == "gnome" || session.contains("xfce") || session == "xubuntu")
-        return false;
-    return qEnvironmentVariableIsEmpty("GNOME_DESKTOP_SESSION_ID") && !qEnvironmentVariableIsEmpty("KDE_FULL_SESSION");
-}
-
-// On the lock thread: whether the wallet daemon answers, as QtKeychain asks it.
-bool walletAnswers()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    const WalletService wallet = walletService();
-    const QDBusMessage call = QDBusMessage::createMethodCall(wallet.name, wallet.path, QStringLiteral("org.kde.KWallet"),
-                                                             QStringLiteral("networkWallet"));
-    return bus.call(call, QDBus::Block, 500).type() == QDBusMessage::ReplyMessage;
-}
-
-bool libsecretLoads()
-{
-    return QLibrary(QStringLiteral("secret-1"), 0).load();
-}
-
-// On the lock thread, asked once: QtKeychain too chooses once a process. A KDE session of another
-// version than 4 or 5 counts as no desktop of its, as for QtKeychain 0.13.
-Backend backend()
-{
-    static const Backend chosen = [] {
-        const QByteArray version = qgetenv("KDE_SESSION_VERSION");
-        if (kdeDesktop() && version == "4")
-            return Backend::KWallet;
-        if (kdeDesktop() && version == "5")
-            return walletAnswers() || !libsecretLoads() ? Backend::KWallet : Backend::SecretService;
-        return libsecretLoads() || !walletAnswers() ? Backend::SecretService : Backend::KWallet;
-    }();
-    return chosen;
-}
 
 // What the keyring holds of our entry, asked without a prompt. Unknown: it did not answer.
 enum class EntryState { Open, Locked, None, Unknown };
 
 // On the lock thread: the Secret Service's items with the entry's attributes (those QtKeychain
-// stores it under), the open and the locked apart. A KWallet answers whether it is there at all.
+// stores it under), the open and the locked apart. A KWallet answers whether it is there at all;
+// the old libgnome-keyring cannot be asked.
 EntryState askEntryState(const QString& key)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return EntryState::Unknown;
-    if (backend() == Backend::KWallet)
-        return walletAnswers() ? EntryState::Open : EntryState::Unknown;
+    const KeyringBackend& chosen = keyringBackend();
+    switch (chosen.kind) {
+    case KeyringKind::SecretService:
+        break;
+    case KeyringKind::KWallet4:
+    case KeyringKind::KWallet5:
+        return walletAnswers(chosen) ? EntryState::Open : EntryState::Unknown;
+    case KeyringKind::GnomeKeyring:
+        return EntryState::Unknown;
+    }
     QDBusMessage search = QDBusMessage::createMethodCall(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
                                                          QStringLiteral("org.freedesktop.Secret.Service"),
                                                          QStringLiteral("SearchItems"));
