@@ -5,6 +5,8 @@
 # WIMBLO_TEST_PROMPT_DISPLAY, but only once the program puts it into the bus's activation
 # environment: until then a prompt is refused at once. Listing the tests needs none of it.
 # Exits 77 (CTest's "skipped") when a tool is missing or the display or the keyring does not start.
+# Whatever way it ends (the program's end or crash, INT, TERM, HUP), it ends what it started: the
+# keyring daemon even when the program left it stopped, and what the bus started for it.
 set -u
 
 for arg in "$@"; do
@@ -22,7 +24,38 @@ done
 
 work=$(mktemp -d)
 xvfb=
+# Every process of the bus's session carries this in its environment, also once its parent is gone
+# (a daemon the bus started, a daemon left stopped by a program that crashed); this shell does not.
+marker="WIMBLO_KEYRING_RUN=$work"
+
+marked() {
+  grep -lzxF -- "$marker" /proc/[0-9]*/environ 2>/dev/null | sed 's|^/proc/||; s|/environ$||'
+}
+
+running() {
+  local stat
+  read -r stat 2>/dev/null </proc/"$1"/stat || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# Resumes and ends each marked process, waiting for it a few seconds before killing it.
+end_session() {
+  local pids pid left
+  pids=$(marked)
+  [ -n "$pids" ] || return 0
+  for pid in $pids; do kill -CONT "$pid" 2>/dev/null; kill -TERM "$pid" 2>/dev/null; done
+  for _ in $(seq 100); do
+    left=
+    for pid in $pids; do running "$pid" && left="$left $pid"; done
+    [ -n "$left" ] || return 0
+    sleep 0.05
+  done
+  for pid in $left; do kill -KILL "$pid" 2>/dev/null; done
+}
+
 cleanup() {
+  end_session
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
@@ -49,7 +82,8 @@ export WIMBLO_TEST_PROMPT_DISPLAY=":$(head -n1 "$work/display")"
 export XDG_RUNTIME_DIR="$work/run"
 export WIMBLO_TEST_KEYRING_DATA="$work/keyrings"
 
-dbus-run-session -- bash -c '
+# In the background, so that a signal is taken at once, not once the program ends.
+env "$marker" dbus-run-session -- bash -c '
   XDG_DATA_HOME="$WIMBLO_TEST_KEYRING_DATA" gnome-keyring-daemon --foreground --components=secrets >/dev/null 2>&1 &
   for _ in $(seq 600); do
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -60,5 +94,6 @@ dbus-run-session -- bash -c '
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" \
     || { echo "SKIPPED: the keyring daemon did not start" >&2; exit 77; }
   WIMBLO_TEST_KEYRING=1 "$@"
-' run_with_keyring "$@"
+' run_with_keyring "$@" <&0 &
+wait $!
 exit $?
