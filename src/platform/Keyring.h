@@ -1,5 +1,5 @@
 #pragma once
-// The system keyring through QtKeychain (the Secret Service, or KWallet on a Plasma desktop), under
+// The system keyring through QtKeychain (the Secret Service, or a KDE wallet: KeyringBackend.h), under
 // the service named like the program. A call waits three seconds for the keyring; one it has not
 // finished then while the keyring answers waits on a window the keyring shows for us (its
 // password, a new keyring, a wallet's dialog), for the parent's answer, up to a minute. A keyring
