@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMap>
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -448,4 +449,85 @@ TEST_F(ProxyPasswordTest, NothingAsksTheKeyringDuringAKidModeStay)
     EXPECT_TRUE(loadProxyPassword());
     EXPECT_EQ(getProxyPassword(), kSecret);
     storeProxyPassword("");
+}
+
+// The parent cancelled the locked keyring's prompt while typing a new password: that answer holds
+// for the typing, so the keys that follow ask nothing, and the entry is left as it was. Once the
+// keyring gives its entry without a prompt, the next need moves the password there (or removes the
+// entry of a password cleared meanwhile), so that it ends in one place.
+TEST_F(ProxyPasswordTest, ACancelledPromptHoldsForTheTypingAndTheKeyringCatchesUpWithoutOne)
+{
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "the password cleared at the end" : "a new password");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        ASSERT_TRUE(storeProxyPassword("former"));
+        keyring.locked = true;
+        const int before = keyring.calls;
+        for (const char* typed : {"K", "Kx", "Kx7"})
+            EXPECT_TRUE(storeProxyPassword(QString::fromLatin1(typed)));
+        if (cleared)
+            EXPECT_TRUE(storeProxyPassword(""));
+        const QString kept = cleared ? "" : "Kx7";
+        EXPECT_EQ(keyring.calls - before, 1) << "one prompt, for the first key";
+        EXPECT_EQ(storedPref(), kept);
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "False");
+        EXPECT_EQ(keyring.held(), "former");
+
+        // Still locked: the next need asks nothing that would prompt.
+        EXPECT_TRUE(takeProxyPassword());
+        EXPECT_EQ(keyring.calls - before, 1);
+        EXPECT_EQ(getProxyPassword(), kept);
+
+        keyring.locked = false;
+        EXPECT_TRUE(takeProxyPassword());
+        EXPECT_EQ(getProxyPassword(), kept);
+        EXPECT_EQ(keyring.held(), cleared ? "<none>" : "Kx7");
+        EXPECT_EQ(storedPref(), "");
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), cleared ? "False" : "True");
+        EXPECT_FALSE(prefsBytes().contains("Kx7"));
+
+        // Caught up: the keyring is asked as before.
+        const int after = keyring.calls;
+        EXPECT_TRUE(takeProxyPassword());
+        EXPECT_EQ(keyring.calls, after);
+        storeProxyPassword("");
+    }
+}
+
+// A store asked for while another waits on the keyring never runs inside it, and each caller is
+// told the outcome for its own text: the one asked for meanwhile is refused and changes nothing.
+TEST_F(ProxyPasswordTest, AStoreAskedForDuringAStoreIsToldItsOwnOutcome)
+{
+    for (bool storeTakesIt : {true, false}) {
+        SCOPED_TRACE(storeTakesIt ? "the store takes the running one" : "the store is held");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        ASSERT_TRUE(storeProxyPassword("former"));
+        std::optional<bool> inner;
+        int depth = 0;
+        int deepest = 0;
+        keyring.beforeRead = [&] {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (!inner)
+                inner = storeProxyPassword("inner");
+            --depth;
+        };
+        std::optional<HeldStore> held;
+        if (!storeTakesIt) {
+            held.emplace(modVaultmere::prefsPath);
+            ASSERT_TRUE(held->held());
+        }
+        EXPECT_EQ(storeProxyPassword("outer"), storeTakesIt);
+        held.reset();
+        keyring.beforeRead = nullptr;
+        ASSERT_TRUE(inner.has_value());
+        EXPECT_FALSE(*inner) << "told stored before its text was";
+        EXPECT_EQ(deepest, 1) << "a store ran inside another";
+        EXPECT_EQ(keyring.held(), storeTakesIt ? "outer" : "former");
+        EXPECT_TRUE(loadProxyPassword());
+        EXPECT_EQ(getProxyPassword(), storeTakesIt ? "outer" : "former");
+        storeProxyPassword("");
+    }
 }

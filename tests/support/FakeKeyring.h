@@ -3,7 +3,8 @@
 // the times it is asked. Silent (answering false), it answers nothing within the wait. Locked,
 // it behaves as a locked collection whose prompt is cancelled: a read says so, and a write or a
 // remove answers OK and changes nothing. With promptOpen, a call of the program's waits for its
-// prompt. beforeRead and beforeWrite, when set, run before a read or a write answers (a parent slow
+// prompt; it gives an entry without a prompt while it answers and is not locked. beforeRead and
+// beforeWrite, when set, run before a read or a write answers (a parent slow
 // at the prompt, or one who answers the prompt of the write).
 #include "foundation/modTessaro.h"
 #include "platform/Keyring.h"
@@ -28,7 +29,9 @@ struct FakeKeyring {
     {
         m_saved = platform::hooks().keyring;
         m_savedPrompt = platform::hooks().keyringPromptOpen;
+        m_savedOpen = platform::hooks().keyringEntryOpen;
         platform::hooks().keyringPromptOpen = [this] { return promptOpen; };
+        platform::hooks().keyringEntryOpen = [this](const QString&) { return answering && !locked; };
         platform::hooks().keyring = [this](platform::KeyringOp op, const QString& key, QString& value) {
             ++calls;
             if (op == platform::KeyringOp::Read) {
@@ -62,10 +65,12 @@ struct FakeKeyring {
     {
         platform::hooks().keyring = m_saved;
         platform::hooks().keyringPromptOpen = m_savedPrompt;
+        platform::hooks().keyringEntryOpen = m_savedOpen;
     }
     QString held() const { return entries.value(modTessaro::rbProgName + "/sProxyPass", "<none>"); }
 
 private:
     std::function<platform::KeyringStatus(platform::KeyringOp, const QString&, QString&)> m_saved;
     std::function<bool()> m_savedPrompt;
+    std::function<bool(const QString&)> m_savedOpen;
 };

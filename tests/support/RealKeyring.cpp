@@ -160,6 +160,11 @@ pid_t ownerPid(const QString& name)
 
 } // namespace
 
+qint64 RealKeyring::prompterPid() const
+{
+    return ownerPid(kPrompter);
+}
+
 void RealKeyring::endPrompter()
 {
     if (const pid_t pid = ownerPid(kPrompter))

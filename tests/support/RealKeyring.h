@@ -34,6 +34,8 @@ public:
     bool letPromptsShow();
     // Whether a prompter window is up (its process owns its name on the bus).
     bool prompterRunning() const;
+    // The prompter's process, 0 when none is up.
+    qint64 prompterPid() const;
     // Runs act once, as soon as a prompter window is up (looked for from the program's loops, a
     // wait's among them), until the returned timer goes.
     std::unique_ptr<QTimer> whenPromptShows(std::function<void()> act) const;

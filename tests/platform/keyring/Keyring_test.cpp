@@ -10,10 +10,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QWindow>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +194,121 @@ TEST_F(RealKeyringTest, WhatTheParentDidDuringAWaitIsAnsweredAfterTheActionOrTol
         EXPECT_FALSE(shortcutInsideTheAction);
         platform::hooks().messageBox = nullptr;
     }
+}
+
+namespace {
+
+// A real modal box, answered from the keyboard (Return, queued as from the display) once it shows,
+// as the parent would. One that cannot be answered is hidden from code after 20 s (a close from code
+// is an input event of the window's, which may be what is dropped), so that the test fails instead
+// of hanging: it gives Cancel.
+platform::MsgResult boxAnsweredByKey(const QString& text)
+{
+    QMessageBox box;
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!box.windowHandle() || !box.windowHandle()->isExposed())
+            return;
+        look.stop();
+        queuedInput::key(&box, Qt::Key_Return, Qt::NoModifier);
+    });
+    look.start(20);
+    QTimer::singleShot(20000, &box, [&box] { box.hide(); });
+    return box.exec() == QMessageBox::Ok ? platform::MsgResult::Ok : platform::MsgResult::Cancel;
+}
+
+// A window with one button, shown and active, that counts its clicks.
+struct ClickedWindow {
+    QWidget window;
+    QPushButton* button = new QPushButton(QStringLiteral("Preferences"), &window);
+    int clicks = 0;
+    ClickedWindow()
+    {
+        window.resize(300, 200);
+        button->setGeometry(20, 20, 200, 40);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.show();
+        window.activateWindow();
+    }
+};
+
+} // namespace
+
+// Every box can be answered from the keyboard: also one that a queued call (a timer, a worker's
+// call, a page) opens in the moment before the box that follows a wait, while what the parent did
+// during the wait is dropped and told of.
+TEST_F(RealKeyringTest, ABoxOpenedWhileTheInputOfAWaitIsDroppedCanBeAnswered)
+{
+    ASSERT_TRUE(keyring->letPromptsShow());
+    QStringList boxes;
+    platform::hooks().messageBox = [&](const QString& text, platform::MsgButtons) {
+        boxes << text;
+        return platform::MsgResult::Ok;
+    };
+    ClickedWindow main;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.window));
+
+    bool queued = false;
+    bool actionDone = false;
+    std::optional<platform::MsgResult> queuedBox;
+    QTimer::singleShot(0, [&] {
+        const auto poll = keyring->whenPromptShows([&] {
+            queuedInput::click(main.button);
+            queued = true;
+            keyring->endPrompter();
+        });
+        platform::keyringWrite(kKey, "Lantern-77");
+        QMetaObject::invokeMethod(qApp, [&] { queuedBox = boxAnsweredByKey(QStringLiteral("queued")); },
+                                  Qt::QueuedConnection);
+        platform::messageBox(QStringLiteral("refused"));
+        actionDone = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actionDone && queuedBox && queuedInput::queueEmpty(); }, 60000));
+    ASSERT_TRUE(queued) << "the keyring showed no window";
+    QTest::qWait(0);
+    EXPECT_EQ(queuedBox, platform::MsgResult::Ok) << "the queued box could not be answered";
+    EXPECT_EQ(boxes, (QStringList{modLanguages::getCaption("MSG_INPUTNOTDONE"), QStringLiteral("refused")}));
+    EXPECT_EQ(main.clicks, 0);
+    platform::hooks().messageBox = nullptr;
+}
+
+// A box that a timer opens while a call waits on the keyring's window runs its own loop, which
+// would swallow what the parent did in the windows meanwhile: it is dropped and the parent told,
+// once, before that box; the box itself is answered, and the wait goes on.
+TEST_F(RealKeyringTest, ABoxOpenedDuringAWaitTellsWhatItDropped)
+{
+    ASSERT_TRUE(keyring->letPromptsShow());
+    QStringList boxes;
+    platform::hooks().messageBox = [&](const QString& text, platform::MsgButtons) {
+        boxes << text;
+        return boxAnsweredByKey(text);
+    };
+    ClickedWindow main;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.window));
+
+    bool queued = false;
+    bool actionDone = false;
+    std::optional<platform::MsgResult> timerBox;
+    QTimer::singleShot(0, [&] {
+        const auto poll = keyring->whenPromptShows([&] {
+            queuedInput::click(main.button);
+            queuedInput::key(&main.window, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            queued = true;
+            QTimer::singleShot(0, [&] {
+                timerBox = platform::messageBox(QStringLiteral("a timer's box"));
+                keyring->endPrompter();
+            });
+        });
+        platform::keyringWrite(kKey, "Lantern-77");
+        actionDone = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actionDone && queuedInput::queueEmpty(); }, 60000));
+    ASSERT_TRUE(queued) << "the keyring showed no window";
+    QTest::qWait(0);
+    EXPECT_EQ(timerBox, platform::MsgResult::Ok);
+    EXPECT_EQ(boxes, (QStringList{modLanguages::getCaption("MSG_INPUTNOTDONE"), QStringLiteral("a timer's box")}));
+    EXPECT_EQ(main.clicks, 0);
+    platform::hooks().messageBox = nullptr;
 }

@@ -1,7 +1,9 @@
 // The connection window's password field against a real keyring, on a real display: typed as fast
 // as a password manager types, or while the keyring waits for the parent to unlock it, the
-// password the field shows is the one the keyring, memory and the store keep.
+// password the field shows is the one the keyring, memory and the store keep. A prompt the parent
+// cancelled is asked once for the whole typing.
 #include "settings/proxy_Fixture.h"
+#include "support/LocalHttpServer.h"
 #include "support/QueuedInput.h"
 #include "support/RealKeyring.h"
 
@@ -34,7 +36,7 @@ void PrintTo(const Typing& t, std::ostream* os)
     *os << t.name;
 }
 
-class ProxyTypingRealKeyringTest : public ProxyFixture, public ::testing::WithParamInterface<Typing> {
+class RealKeyringProxyFixture : public ProxyFixture {
 protected:
     void SetUp() override
     {
@@ -67,6 +69,8 @@ protected:
     }
     std::optional<RealKeyring> keyring;
 };
+
+class ProxyTypingRealKeyringTest : public RealKeyringProxyFixture, public ::testing::WithParamInterface<Typing> {};
 
 } // namespace
 
@@ -122,3 +126,97 @@ INSTANTIATE_TEST_SUITE_P(Typed, ProxyTypingRealKeyringTest,
                          ::testing::Values(Typing{"AnOpenKeyringAt25msAKey", false, 25},
                                            Typing{"ALockedKeyringAnsweredWhileTypingAt120msAKey", true, 120}),
                          [](const ::testing::TestParamInfo<Typing>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Milliseconds a key.
+class ProxyCancelledPromptTest : public RealKeyringProxyFixture, public ::testing::WithParamInterface<int> {};
+
+// Counts the keyring's prompts and cancels each as soon as it shows, as a parent who does not
+// want to unlock the keyring now.
+class PromptCanceller {
+public:
+    explicit PromptCanceller(RealKeyring& keyring) : m_keyring(keyring)
+    {
+        QObject::connect(&m_look, &QTimer::timeout, [this] {
+            const qint64 pid = m_keyring.prompterPid();
+            if (pid && pid != m_last) {
+                ++prompts;
+                m_keyring.endPrompter();
+            }
+            m_last = pid;
+        });
+        m_look.start(20);
+    }
+    int prompts = 0;
+
+private:
+    RealKeyring& m_keyring;
+    qint64 m_last = 0;
+    QTimer m_look;
+};
+
+} // namespace
+
+// The keyring locks while the connection window is open; the parent types a new password and
+// cancels the unlock prompt. That answer holds for the typing: one prompt, the typed password kept
+// where no keyring is needed, the entry left. Once the keyring is unlocked, one fetch serves the new
+// password and moves it into the keyring, without a prompt: it ends in one place, and the mark
+// follows.
+TEST_P(ProxyCancelledPromptTest, OnePromptForTheTypingAndThePasswordMovesOnceUnlocked)
+{
+    LocalHttpServer proxy;
+    const QByteArray wanted = "Basic " + QByteArray("dad:" + kTyped.toUtf8()).toBase64();
+    proxy.route("/page.html", [wanted](const HttpRequest& r) {
+        HttpResponse a;
+        if (r.headers.value("proxy-authorization") != wanted) {
+            a.status = 407;
+            a.headers << qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"p\""));
+        } else {
+            a.body = "served";
+        }
+        return a;
+    });
+    const QString login = keyring->createCollection("Login", "login-pass", true);
+    ASSERT_FALSE(login.isEmpty());
+    setPref("iProxy", "3");
+    setPref("sProxyServer", "127.0.0.1");
+    setPref("iProxyPort", QString::number(proxy.port()));
+    setPref("bProxyAuth", "True");
+    setPref("sProxyUser", "dad");
+    ASSERT_TRUE(storeProxyPassword("Former-1"));
+
+    frmProxy* w = frmProxy::instance();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_EQ(w->txtPass->text(), "Former-1");
+    w->txtPass->clear();
+    w->txtPass->setFocus();
+    ASSERT_TRUE(keyring->lock(login));
+    ASSERT_TRUE(keyring->letPromptsShow());
+    PromptCanceller parent(*keyring);
+
+    queuedInput::Typist typist(w, kTyped, GetParam());
+    runUntil([&] { return typist.done() && queuedInput::queueEmpty() && w->txtPass->text() == kTyped; });
+    ASSERT_EQ(w->txtPass->text(), kTyped);
+    EXPECT_EQ(parent.prompts, 1);
+    EXPECT_EQ(getProxyPassword(), kTyped);
+    EXPECT_EQ(modVaultmere::getPrefsData("sProxyPass", "<none>"), kTyped);
+    EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "False");
+
+    ASSERT_TRUE(keyring->unlock(login, "login-pass"));
+    EXPECT_EQ(getURLSource(QStringLiteral("http://fetch.test/page.html")), "served");
+    EXPECT_TRUE(seams.messages.isEmpty()) << seams.messages.join('\n').toStdString();
+    EXPECT_EQ(parent.prompts, 1);
+    QString held;
+    EXPECT_EQ(platform::keyringRead(QStringLiteral("sProxyPass"), held), platform::KeyringStatus::Ok);
+    EXPECT_EQ(held, kTyped);
+    EXPECT_EQ(modVaultmere::getPrefsData("sProxyPass", "<none>"), "");
+    EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, ProxyCancelledPromptTest, ::testing::Values(25, 120),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "At" + std::to_string(info.param) + "msAKey";
+                         });
