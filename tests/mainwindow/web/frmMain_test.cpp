@@ -16,6 +16,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/HTMLViewer.h"
 #include "kidmode/modDefaults.h"
+#include "settings/frmSettings.h"
 #include "sites/frmAdd.h"
 #include "startup/App.h"
 
@@ -83,6 +84,7 @@ protected:
             modKidBrowser::FullscreenEnd();
         for (frmNewBrowser* p : frmNewBrowser::openWindows())
             p->close();
+        delete frmSettings::existing();
         delete main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         App::quitHook = nullptr;
@@ -620,6 +622,25 @@ TEST_F(MainwinWindow, NothingSentToTheHiddenMainWindowEndsAStay)
     EXPECT_TRUE(main->isVisible());
     main->close();
     EXPECT_EQ(quits, QList<int>{0});
+}
+
+// What the parent did in the main window just before the click that began a stay is delivered
+// during it, to the hidden window: none of it acts there.
+TEST_F(MainwinWindow, InputQueuedBeforeAStayDoesNothingInIt)
+{
+    open();
+    main->activateWindow();
+    queuedInput::click(main->txtSearch);
+    for (QChar ch : QStringLiteral("owls"))
+        queuedInput::character(main, ch);
+    queuedInput::click(main->tbMain->widgetForAction(main->tbMain->tiSettings));
+    ASSERT_TRUE(modKidBrowser::FullscreenStart());
+    ASSERT_TRUE(kidwinWaitFor(queuedInput::queueEmpty));
+    kidwinSettle();
+    EXPECT_EQ(main->txtSearch->text(), QString());
+    EXPECT_FALSE(frmSettings::existing()) << "Preferences opened";
+    EXPECT_TRUE(modKidBrowser::bKidsMode);
+    EXPECT_TRUE(frmBrowser::existing() && frmBrowser::existing()->isVisible());
 }
 
 namespace {
