@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -606,6 +607,14 @@ TEST_F(MainwinWindow, NothingSentToTheHiddenMainWindowEndsAStay)
         {"the window manager's close", [&] { queuedInput::close(main); }},
         {"the Quit shortcut", [&] { queuedInput::key(main, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q")); }},
         {"a close from the program", [&] { main->close(); }},
+        // The window has its native window from the start, so the program's close() comes as the
+        // window system's; a close event the program delivers itself comes to the window as is.
+        {"a close event from the program",
+         [&] {
+             QCloseEvent e;
+             QCoreApplication::sendEvent(main, &e);
+             EXPECT_FALSE(e.isAccepted()) << "the main window closed";
+         }},
         {"the quit", [] { App::quit(0); }},
     };
     for (const Row& r : rows) {
