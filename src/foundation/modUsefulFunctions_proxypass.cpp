@@ -38,6 +38,18 @@ Unread g_unread = Unread::Store;
 enum class KeyringState { Unknown, Answering, Absent };
 KeyringState g_keyring = KeyringState::Unknown;
 
+// The keyring holds an entry that the stored password did not replace or remove, since it did not
+// give its value: its prompt was cancelled, the parent's answer for the typing and after it. It is
+// asked again only where it gives the entry without a prompt; the next need then brings it in line
+// with the store.
+bool g_keyringBehind = false;
+
+// Whether the keyring may be asked about the entry now without a prompt the parent declined.
+bool keyringCaughtUpOrOpen()
+{
+    return !g_keyringBehind || platform::keyringEntryOpen(kKey);
+}
+
 // A keyring that did not give the password is asked once an action (a click, a window opened):
 // the fetches and windows of that action take the answer it gave, and the parent is told once.
 // The action ends when the event loop that ran it waits again; boxes shown meanwhile run loops of
@@ -113,12 +125,12 @@ struct KeyringWrite {
 // A write counts only once the keyring gives the value back: a locked one may answer that it
 // wrote and keep what it had. An entry whose value the keyring did not give (locked, its prompt
 // cancelled) is never written over, since a take-back could not restore it: the password stays
-// out of the keyring, and the parent meets no second prompt. A keyring that does not answer at all
+// out of the keyring, and the parent meets no further prompt. A keyring that does not answer at all
 // is not asked twice.
 KeyringWrite writeToKeyring(const QString& password)
 {
     KeyringWrite w;
-    if (g_keyring == KeyringState::Absent || !mayAskKeyring())
+    if (g_keyring == KeyringState::Absent || !mayAskKeyring() || !keyringCaughtUpOrOpen())
         return w;
     QString former;
     switch (platform::keyringRead(kKey, former)) {
@@ -128,6 +140,7 @@ KeyringWrite writeToKeyring(const QString& password)
     case platform::KeyringStatus::NotFound:
         break;
     case platform::KeyringStatus::Locked:
+        g_keyringBehind = true;
         return w;
     case platform::KeyringStatus::Unavailable:
         g_keyring = KeyringState::Absent;
@@ -140,9 +153,29 @@ KeyringWrite writeToKeyring(const QString& password)
         return w;
     }
     g_keyring = KeyringState::Answering;
+    g_keyringBehind = false;
     w.written = true;
     w.value = password;
     return w;
+}
+
+// Removes the entry where the keyring lets it; false when it did not.
+bool removeFromKeyring()
+{
+    if (g_keyring == KeyringState::Absent || !mayAskKeyring() || !keyringCaughtUpOrOpen())
+        return false;
+    switch (platform::keyringRemove(kKey)) {
+    case platform::KeyringStatus::Ok:
+    case platform::KeyringStatus::NotFound:
+        g_keyringBehind = false;
+        return true;
+    case platform::KeyringStatus::Unavailable:
+        g_keyring = KeyringState::Absent;
+        break;
+    case platform::KeyringStatus::Locked:
+        break;
+    }
+    return false;
 }
 
 // Puts back what the keyring held before w, while it still holds what w wrote: a newer password
@@ -239,9 +272,40 @@ void endKeyringAction()
     g_refusal = Refusal();
 }
 
+namespace {
+
+// A password the store keeps in the preferences because the parent declined the keyring's prompt
+// moves into the keyring once it gives its entry without one; a password cleared meanwhile takes
+// the entry with it. Asks nothing that would prompt.
+void catchUpKeyring()
+{
+    if (!g_keyringBehind || g_keyring == KeyringState::Absent || !mayAskKeyring() || !platform::keyringEntryOpen(kKey))
+        return;
+    std::optional<QString> stored;
+    std::optional<QString> where;
+    {
+        modVaultmere::PrefsSnapshot read;
+        stored = read.value(kKey, QString());
+        where = read.value(prefKeys::bProxyPassKeyring, kTrue);
+    }
+    if (!stored || !where)
+        return;
+    if (*where != kFalse)
+        g_keyringBehind = false; // another copy stored one since
+    else if (!stored->isEmpty())
+        moveIntoKeyring(*stored);
+    else
+        removeFromKeyring();
+}
+
+} // namespace
+
 bool takeProxyPassword()
 {
-    return proxyPasswordTaken() || loadProxyPassword();
+    if (!proxyPasswordTaken())
+        return loadProxyPassword();
+    catchUpKeyring();
+    return true;
 }
 
 bool loadProxyPassword()
@@ -347,9 +411,8 @@ bool storeOnce(const QString& password)
     if (password.isEmpty()) {
         stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kFalse}});
         // Nothing reads the keyring's entry any more; it goes where the keyring lets it.
-        if (stored && g_keyring != KeyringState::Absent && mayAskKeyring()
-            && platform::keyringRemove(kKey) == platform::KeyringStatus::Unavailable)
-            g_keyring = KeyringState::Absent;
+        if (stored)
+            removeFromKeyring();
     } else if (const KeyringWrite w = writeToKeyring(password); w.written) {
         stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}});
         // The store keeps saying what it said: so does the keyring, lest the next load take the
@@ -368,26 +431,19 @@ bool storeOnce(const QString& password)
     return stored;
 }
 
-// A store asked for while another runs (from inside one of its waits) never runs inside it: it is
-// remembered, and the running one stores the latest text once it is done, so that the last text
-// asked for is the one kept.
+// A store asked for while another runs (from inside one of its waits) never runs inside it, and
+// cannot wait for it, which waits under it: it is refused, and the running one answers for its own
+// text.
 bool g_storing = false;
-std::optional<QString> g_nextStore;
 
 } // namespace
 
 bool storeProxyPassword(const QString& password)
 {
-    if (g_storing) {
-        g_nextStore = password;
-        return true;
-    }
+    if (g_storing)
+        return false;
     g_storing = true;
-    bool stored = storeOnce(password);
-    while (g_nextStore) {
-        const QString next = *std::exchange(g_nextStore, std::nullopt);
-        stored = storeOnce(next);
-    }
+    const bool stored = storeOnce(password);
     g_storing = false;
     return stored;
 }

@@ -20,6 +20,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -95,7 +96,10 @@ bool waitUntilDone(const std::shared_ptr<Outcome>& outcome, QEventLoop& loop, in
             return true;
         outcome->waiter = &loop;
     }
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const InputHeld held;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     QMutexLocker lock(&outcome->mutex);
     return outcome->done;
 }
@@ -153,32 +157,67 @@ EntryState askEntryState(const QString& key)
     return EntryState::None;
 }
 
+// On the lock thread: whether the entry is given without a window. A wallet opens without one
+// only when it is open already; the old libgnome-keyring cannot be asked.
+bool askEntryOpen(const QString& key)
+{
+    const KeyringBackend& chosen = keyringBackend();
+    switch (chosen.kind) {
+    case KeyringKind::SecretService:
+        return askEntryState(key) == EntryState::Open;
+    case KeyringKind::KWallet4:
+    case KeyringKind::KWallet5:
+        break;
+    case KeyringKind::GnomeKeyring:
+        return false;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const auto ask = [&](const QString& method, const QVariantList& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(chosen.service, chosen.path, QStringLiteral("org.kde.KWallet"), method);
+        m.setArguments(args);
+        return bus.call(m, QDBus::Block, 500);
+    };
+    const QDBusMessage wallet = ask(QStringLiteral("networkWallet"), {});
+    if (wallet.type() != QDBusMessage::ReplyMessage || wallet.arguments().isEmpty())
+        return false;
+    const QDBusMessage open = ask(QStringLiteral("isOpen"), {wallet.arguments().at(0).toString()});
+    return open.type() == QDBusMessage::ReplyMessage && !open.arguments().isEmpty() && open.arguments().at(0).toBool();
+}
+
+// What ask answers on the lock thread, waited for at most a second and a half; Unavailable when it
+// did not answer in that time.
+KeyringStatus onLockThread(std::function<KeyringStatus()> ask)
+{
+    auto outcome = std::make_shared<Outcome>();
+    QMetaObject::invokeMethod(lockContext(), [outcome, ask = std::move(ask)] { finish(outcome, ask()); },
+                              Qt::QueuedConnection);
+    QEventLoop loop;
+    if (!waitUntilDone(outcome, loop, 1500))
+        return KeyringStatus::Unavailable;
+    QMutexLocker lock(&outcome->mutex);
+    outcome->waiter = nullptr;
+    return outcome->status;
+}
+
 // What the keyring holds of the entry, waited for at most a second and a half.
 EntryState entryState(const QString& key)
 {
-    auto outcome = std::make_shared<Outcome>();
-    QMetaObject::invokeMethod(lockContext(), [outcome, key] {
+    const KeyringStatus status = onLockThread([key] {
         switch (askEntryState(key)) {
         case EntryState::Open:
-            finish(outcome, KeyringStatus::Ok);
-            break;
+            return KeyringStatus::Ok;
         case EntryState::Locked:
-            finish(outcome, KeyringStatus::Locked);
-            break;
+            return KeyringStatus::Locked;
         case EntryState::None:
-            finish(outcome, KeyringStatus::NotFound);
-            break;
+            return KeyringStatus::NotFound;
         case EntryState::Unknown:
-            finish(outcome, KeyringStatus::Unavailable);
             break;
         }
-    }, Qt::QueuedConnection);
-    QEventLoop loop;
-    if (!waitUntilDone(outcome, loop, 1500))
-        return EntryState::Unknown;
-    QMutexLocker lock(&outcome->mutex);
-    outcome->waiter = nullptr;
-    switch (outcome->status) {
+        return KeyringStatus::Unavailable;
+    });
+    switch (status) {
     case KeyringStatus::Ok:
         return EntryState::Open;
     case KeyringStatus::Locked:
@@ -355,6 +394,18 @@ bool keyringPromptOpen()
     const bool answers = keyringAnswers(key);
     inputWaitEnded();
     return answers;
+}
+
+bool keyringEntryOpen(const QString& key)
+{
+    if (hooks().keyringEntryOpen)
+        return hooks().keyringEntryOpen(key);
+    if (hooks().keyring)
+        return false;
+    const bool open = onLockThread([key] { return askEntryOpen(key) ? KeyringStatus::Ok : KeyringStatus::NotFound; })
+        == KeyringStatus::Ok;
+    inputWaitEnded();
+    return open;
 }
 
 } // namespace platform
