@@ -1,5 +1,7 @@
 #include "platform/HTMLViewer.h"
 
+#include "platform/InputDuringWait.h"
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -135,6 +137,7 @@ QStringList HTMLViewerPage::chooseFiles(FileSelectionMode mode, const QStringLis
     emit m_viewer->FileChoiceRequested(refused);
     if (refused)
         return {};
+    beforeModalBox(m_viewer);
     return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
@@ -145,6 +148,7 @@ void HTMLViewerPage::javaScriptAlert(const QUrl& securityOrigin, const QString& 
         emit m_viewer->PageDialogAnswered(msg, true);
         return;
     }
+    beforeModalBox(m_viewer);
     QWebEnginePage::javaScriptAlert(securityOrigin, msg);
 }
 
@@ -156,6 +160,7 @@ bool HTMLViewerPage::javaScriptConfirm(const QUrl& securityOrigin, const QString
         emit m_viewer->PageDialogAnswered(msg, leave);
         return leave;
     }
+    beforeModalBox(m_viewer);
     return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
 }
 
@@ -166,6 +171,7 @@ bool HTMLViewerPage::javaScriptPrompt(const QUrl& securityOrigin, const QString&
         emit m_viewer->PageDialogAnswered(msg, false);
         return false;
     }
+    beforeModalBox(m_viewer);
     return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
 }
 

@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -41,21 +44,41 @@ void watchActionEnd()
         Qt::DirectConnection);
 }
 
-// Takes what the window system has queued for the program's windows without handing it on.
+// Waits that take no input, running now.
+int g_held = 0;
+// Drops running now. A box that code run by one opens (a timer's, a queued call's) drops what is
+// still queued before it shows too: once it shows, the toolkit drops in silence what is meant for
+// the windows it blocks.
+int g_dropping = 0;
+// Clicks, keys and closes dropped and not told yet.
+int g_dropped = 0;
+
+// Takes what the window system has queued for the windows that exist now without handing it on.
+// A window made later (a box that a timer opens while the queue is read) gets its input, its close
+// from code among it.
 class Dropper : public QObject {
 public:
-    int actions = 0;
-
+    Dropper()
+    {
+        for (QWindow* w : QGuiApplication::allWindows())
+            m_windows.append(w);
+    }
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         // A shortcut typed meanwhile would run here: taken as the window's own, its key press
         // follows and is dropped like the rest.
         if (event->type() == QEvent::ShortcutOverride) {
+            const auto* widget = qobject_cast<const QWidget*>(receiver);
+            const QWindow* window = receiver->isWindowType() ? static_cast<const QWindow*>(receiver)
+                                    : widget                 ? widget->window()->windowHandle()
+                                                             : nullptr;
+            if (!window || !dropsFor(window))
+                return false;
             event->accept();
             return true;
         }
-        if (!event->spontaneous() || !receiver->isWindowType())
+        if (!event->spontaneous() || !receiver->isWindowType() || !dropsFor(static_cast<QWindow*>(receiver)))
             return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -64,7 +87,7 @@ protected:
         case QEvent::Wheel:
         case QEvent::Close:
         case QEvent::TouchBegin:
-            ++actions;
+            ++g_dropped;
             return true;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
@@ -77,9 +100,27 @@ protected:
             return false;
         }
     }
+
+private:
+    // A window gone meanwhile is null here, so that a new one at its address is not taken for it.
+    bool dropsFor(const QWindow* window) const
+    {
+        return std::any_of(m_windows.cbegin(), m_windows.cend(), [window](const QPointer<QWindow>& w) { return w == window; });
+    }
+    QList<QPointer<QWindow>> m_windows;
 };
 
 } // namespace
+
+InputHeld::InputHeld()
+{
+    ++g_held;
+}
+
+InputHeld::~InputHeld()
+{
+    --g_held;
+}
 
 void inputWaitEnded()
 {
@@ -95,15 +136,22 @@ void inputWaitEnded()
 
 void beforeModalBox(QWidget* parent)
 {
-    if (g_actionLevel == 0 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if ((g_actionLevel == 0 && g_held == 0 && g_dropping == 0) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     g_actionLevel = 0;
-    Dropper dropper;
-    qApp->installEventFilter(&dropper);
-    // Also what the window system has sent and the program not yet read.
-    QGuiApplication::sync();
-    qApp->removeEventFilter(&dropper);
-    if (dropper.actions > 0 && inputNotDoneText)
+    {
+        Dropper dropper;
+        ++g_dropping;
+        qApp->installEventFilter(&dropper);
+        // Also what the window system has sent and the program not yet read.
+        QGuiApplication::sync();
+        qApp->removeEventFilter(&dropper);
+        --g_dropping;
+    }
+    if (g_dropped == 0)
+        return;
+    g_dropped = 0;
+    if (inputNotDoneText)
         messageBox(inputNotDoneText(), MsgButtons::Ok, parent);
 }
 

@@ -236,16 +236,16 @@ struct ClickedWindow {
 
 } // namespace
 
-// Every box can be answered from the keyboard: also one that a queued call (a timer, a worker's
-// call, a page) opens in the moment before the box that follows a wait, while what the parent did
-// during the wait is dropped and told of.
+// Every box can be answered from the keyboard: also one that a queued call (a timer's, a worker's)
+// opens in the moment before the box that follows a wait, while what the parent did during the
+// wait is dropped and told of, once, before the first box that would swallow it.
 TEST_F(RealKeyringTest, ABoxOpenedWhileTheInputOfAWaitIsDroppedCanBeAnswered)
 {
     ASSERT_TRUE(keyring->letPromptsShow());
     QStringList boxes;
     platform::hooks().messageBox = [&](const QString& text, platform::MsgButtons) {
         boxes << text;
-        return platform::MsgResult::Ok;
+        return text == QLatin1String("queued") ? boxAnsweredByKey(text) : platform::MsgResult::Ok;
     };
     ClickedWindow main;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.window));
@@ -260,7 +260,7 @@ TEST_F(RealKeyringTest, ABoxOpenedWhileTheInputOfAWaitIsDroppedCanBeAnswered)
             keyring->endPrompter();
         });
         platform::keyringWrite(kKey, "Lantern-77");
-        QMetaObject::invokeMethod(qApp, [&] { queuedBox = boxAnsweredByKey(QStringLiteral("queued")); },
+        QMetaObject::invokeMethod(qApp, [&] { queuedBox = platform::messageBox(QStringLiteral("queued")); },
                                   Qt::QueuedConnection);
         platform::messageBox(QStringLiteral("refused"));
         actionDone = true;
@@ -269,7 +269,8 @@ TEST_F(RealKeyringTest, ABoxOpenedWhileTheInputOfAWaitIsDroppedCanBeAnswered)
     ASSERT_TRUE(queued) << "the keyring showed no window";
     QTest::qWait(0);
     EXPECT_EQ(queuedBox, platform::MsgResult::Ok) << "the queued box could not be answered";
-    EXPECT_EQ(boxes, (QStringList{modLanguages::getCaption("MSG_INPUTNOTDONE"), QStringLiteral("refused")}));
+    EXPECT_EQ(boxes, (QStringList{modLanguages::getCaption("MSG_INPUTNOTDONE"), QStringLiteral("queued"),
+                                  QStringLiteral("refused")}));
     EXPECT_EQ(main.clicks, 0);
     platform::hooks().messageBox = nullptr;
 }
