@@ -17,6 +17,8 @@
 #include "startup/App.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QWindow>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -34,7 +36,7 @@ void PrintTo(const Prompt& p, std::ostream* os)
     *os << p.name;
 }
 
-class MainwinDuringAWaitTest : public KidwinTest, public ::testing::WithParamInterface<Prompt> {
+class MainwinKeyringFixture : public KidwinTest {
 protected:
     void SetUp() override
     {
@@ -61,39 +63,46 @@ protected:
     }
     QWidget* toolButton(QAction* action) { return main->tbMain->widgetForAction(action); }
 
+    // A fetch through a proxy that sends a password the keyring keeps, locked since it was stored,
+    // and the main window open on its home page.
+    void openWithALockedPassword(LocalHttpServer& srv)
+    {
+        srv.route("/fetched.html", kidwinPage("fetched"), "fetch.test");
+        const QString login = keyring->createCollection("Login", "login-pass", true);
+        ASSERT_FALSE(login.isEmpty());
+        setPref("iProxy", "3");
+        setPref("sProxyServer", "127.0.0.1");
+        setPref("iProxyPort", QString::number(srv.port()));
+        setPref("bProxyAuth", "True");
+        setPref("sProxyUser", "dad");
+        ASSERT_TRUE(modUsefulFunctions::storeProxyPassword("Lantern-77"));
+        ASSERT_TRUE(keyring->lock(login));
+        ASSERT_TRUE(keyring->letPromptsShow());
+        modUsefulFunctions::proxyPasswordRefused(); // read again from the keyring at the next need
+        modUsefulFunctions::endKeyringAction();
+
+        main = frmMain::instance();
+        bool home = false;
+        QObject::connect(main->HTMLViewer1, &platform::HTMLViewer::DocumentComplete,
+                         [&](const QString& u) { home = home || modKidBrowser::isHomePage(u); });
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(kidwinWaitFor([&] { return home; }));
+    }
+
     std::optional<RealKeyring> keyring;
     QPointer<frmMain> main;
     QList<int> quits;
 };
+
+class MainwinDuringAWaitTest : public MainwinKeyringFixture, public ::testing::WithParamInterface<Prompt> {};
 
 } // namespace
 
 TEST_P(MainwinDuringAWaitTest, WhatTheParentDidIsAnsweredInOrderOrToldOnce)
 {
     const Prompt& c = GetParam();
-    LocalHttpServer& srv = kidwinServer();
-    srv.route("/fetched.html", kidwinPage("fetched"), "fetch.test");
-    // The proxy sends a password that the keyring keeps, locked since it was stored.
-    const QString login = keyring->createCollection("Login", "login-pass", true);
-    ASSERT_FALSE(login.isEmpty());
-    setPref("iProxy", "3");
-    setPref("sProxyServer", "127.0.0.1");
-    setPref("iProxyPort", QString::number(srv.port()));
-    setPref("bProxyAuth", "True");
-    setPref("sProxyUser", "dad");
-    ASSERT_TRUE(modUsefulFunctions::storeProxyPassword("Lantern-77"));
-    ASSERT_TRUE(keyring->lock(login));
-    ASSERT_TRUE(keyring->letPromptsShow());
-    modUsefulFunctions::proxyPasswordRefused(); // read again from the keyring at the next need
-    modUsefulFunctions::endKeyringAction();
-
-    main = frmMain::instance();
-    bool home = false;
-    QObject::connect(main->HTMLViewer1, &platform::HTMLViewer::DocumentComplete,
-                     [&](const QString& u) { home = home || modKidBrowser::isHomePage(u); });
-    main->show();
-    main->activateWindow();
-    ASSERT_TRUE(kidwinWaitFor([&] { return home; }));
+    ASSERT_NO_FATAL_FAILURE(openWithALockedPassword(kidwinServer()));
 
     // The parent's action: a fetch, which waits on the unlock prompt. Meanwhile the parent clicks
     // the search field, types, clicks Preferences and Enter Kid Mode, and closes the main window.
@@ -144,3 +153,45 @@ INSTANTIATE_TEST_SUITE_P(Prompt, MainwinDuringAWaitTest,
                          ::testing::Values(Prompt{"AnsweredTheFetchIsServed", true},
                                            Prompt{"CancelledTheFetchTellsInABox", false}),
                          [](const ::testing::TestParamInfo<Prompt>& info) { return std::string(info.param.name); });
+
+// The page in the main window shows an alert while a fetch waits on the keyring's prompt. The
+// alert's box runs its own loop inside the wait, which would swallow in silence what the parent
+// typed meanwhile: it is dropped and the parent told, once, before the alert, which can be
+// answered from the keyboard.
+TEST_F(MainwinKeyringFixture, APagesAlertDuringAWaitTellsWhatItDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithALockedPassword(kidwinServer()));
+    bool queued = false;
+    bool alertAnswered = false;
+    bool fetchDone = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        answer.stop();
+        queuedInput::key(box, Qt::Key_Return, Qt::NoModifier);
+        alertAnswered = true;
+        keyring->endPrompter();
+    });
+    QTimer::singleShot(0, [&] {
+        const auto poll = keyring->whenPromptShows([&] {
+            queuedInput::click(main->txtSearch);
+            for (QChar ch : QStringLiteral("owls"))
+                queuedInput::character(main, ch);
+            queued = true;
+            main->HTMLViewer1->page()->runJavaScript(QStringLiteral("alert('hello')"));
+            answer.start(20);
+        });
+        modUsefulFunctions::getURLSource(QStringLiteral("http://fetch.test/fetched.html"));
+        fetchDone = true;
+    });
+    ASSERT_TRUE(kidwinWaitFor([&] { return fetchDone && queuedInput::queueEmpty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(queued) << "the keyring showed no prompt";
+    EXPECT_TRUE(alertAnswered);
+    kidwinSettle();
+    EXPECT_EQ(seams->messages, (QStringList{modLanguages::getCaption("MSG_INPUTNOTDONE"),
+                                            modLanguages::getCaption("MSG_KEYRINGNOTREAD")}));
+    EXPECT_EQ(main->txtSearch->text(), "");
+    EXPECT_TRUE(quits.isEmpty());
+}
