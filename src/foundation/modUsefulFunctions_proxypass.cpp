@@ -47,7 +47,19 @@ bool g_keyringBehind = false;
 // Whether the keyring may be asked about the entry now without a prompt the parent declined.
 bool keyringCaughtUpOrOpen()
 {
-    return !g_keyringBehind || platform::keyringEntryOpen(kKey);
+    if (!g_keyringBehind)
+        return true;
+    switch (platform::keyringEntryWithoutPrompt(kKey)) {
+    case platform::KeyringStatus::Ok:
+        return true;
+    case platform::KeyringStatus::Unavailable:
+        g_keyring = KeyringState::Absent;
+        break;
+    case platform::KeyringStatus::Locked:
+    case platform::KeyringStatus::NotFound:
+        break;
+    }
+    return false;
 }
 
 // A keyring that did not give the password is asked once an action (a click, a window opened):
@@ -279,7 +291,7 @@ namespace {
 // the entry with it. Asks nothing that would prompt.
 void catchUpKeyring()
 {
-    if (!g_keyringBehind || g_keyring == KeyringState::Absent || !mayAskKeyring() || !platform::keyringEntryOpen(kKey))
+    if (!g_keyringBehind || g_keyring == KeyringState::Absent || !mayAskKeyring() || !keyringCaughtUpOrOpen())
         return;
     std::optional<QString> stored;
     std::optional<QString> where;

@@ -159,21 +159,31 @@ EntryState askEntryState(const QString& key)
 
 // On the lock thread: whether the entry is given without a window. A wallet opens without one
 // only when it is open already; the old libgnome-keyring cannot be asked.
-bool askEntryOpen(const QString& key)
+KeyringStatus askEntryWithoutPrompt(const QString& key)
 {
     const KeyringBackend& chosen = keyringBackend();
     switch (chosen.kind) {
     case KeyringKind::SecretService:
-        return askEntryState(key) == EntryState::Open;
+        switch (askEntryState(key)) {
+        case EntryState::Open:
+            return KeyringStatus::Ok;
+        case EntryState::Locked:
+            return KeyringStatus::Locked;
+        case EntryState::None:
+            return KeyringStatus::NotFound;
+        case EntryState::Unknown:
+            break;
+        }
+        return KeyringStatus::Unavailable;
     case KeyringKind::KWallet4:
     case KeyringKind::KWallet5:
         break;
     case KeyringKind::GnomeKeyring:
-        return false;
+        return KeyringStatus::Unavailable;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return false;
+        return KeyringStatus::Unavailable;
     const auto ask = [&](const QString& method, const QVariantList& args) {
         QDBusMessage m = QDBusMessage::createMethodCall(chosen.service, chosen.path, QStringLiteral("org.kde.KWallet"), method);
         m.setArguments(args);
@@ -181,9 +191,11 @@ bool askEntryOpen(const QString& key)
     };
     const QDBusMessage wallet = ask(QStringLiteral("networkWallet"), {});
     if (wallet.type() != QDBusMessage::ReplyMessage || wallet.arguments().isEmpty())
-        return false;
+        return KeyringStatus::Unavailable;
     const QDBusMessage open = ask(QStringLiteral("isOpen"), {wallet.arguments().at(0).toString()});
-    return open.type() == QDBusMessage::ReplyMessage && !open.arguments().isEmpty() && open.arguments().at(0).toBool();
+    if (open.type() != QDBusMessage::ReplyMessage || open.arguments().isEmpty())
+        return KeyringStatus::Unavailable;
+    return open.arguments().at(0).toBool() ? KeyringStatus::Ok : KeyringStatus::Locked;
 }
 
 // What ask answers on the lock thread, waited for at most a second and a half; Unavailable when it
@@ -396,16 +408,15 @@ bool keyringPromptOpen()
     return answers;
 }
 
-bool keyringEntryOpen(const QString& key)
+KeyringStatus keyringEntryWithoutPrompt(const QString& key)
 {
-    if (hooks().keyringEntryOpen)
-        return hooks().keyringEntryOpen(key);
+    if (hooks().keyringEntryWithoutPrompt)
+        return hooks().keyringEntryWithoutPrompt(key);
     if (hooks().keyring)
-        return false;
-    const bool open = onLockThread([key] { return askEntryOpen(key) ? KeyringStatus::Ok : KeyringStatus::NotFound; })
-        == KeyringStatus::Ok;
+        return KeyringStatus::Unavailable;
+    const KeyringStatus status = onLockThread([key] { return askEntryWithoutPrompt(key); });
     inputWaitEnded();
-    return open;
+    return status;
 }
 
 } // namespace platform

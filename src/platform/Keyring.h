@@ -27,10 +27,11 @@ KeyringStatus keyringRemove(const QString& key);
 // holds of the entry, and that only while a call waits.
 bool keyringPromptOpen();
 
-// The keyring gives the entry of key without a window of its own: it holds it where it is
-// unlocked (a KDE wallet: the wallet is open). Asks nothing that shows a window, and waits at most
-// a second and a half; false when the keyring does not say so.
-bool keyringEntryOpen(const QString& key);
+// Whether the keyring gives the entry of key without a window of its own. Ok: it holds it where
+// it is unlocked (a KDE wallet: the wallet is open); Locked: it would ask first; NotFound: it holds
+// none; Unavailable: it did not answer. Asks nothing that shows a window, and waits at most a
+// second and a half.
+KeyringStatus keyringEntryWithoutPrompt(const QString& key);
 
 // How long a call waits for the keyring, and for the parent's answer to its prompt.
 inline constexpr int kKeyringTimeoutMs = 3000;

@@ -49,7 +49,7 @@ struct Hooks {
     // Whether a prompt of the keyring's, for a call of the program, may be showing.
     std::function<bool()> keyringPromptOpen;
     // Whether the keyring gives the entry of key without a prompt.
-    std::function<bool(const QString& key)> keyringEntryOpen;
+    std::function<KeyringStatus(const QString& key)> keyringEntryWithoutPrompt;
     // Called by the atomic writers once the new file is written whole, just before it takes its
     // name: a test stops a copy there to let another one come first.
     std::function<void(const QString& path)> beforePlacing;

@@ -495,6 +495,28 @@ TEST_F(ProxyPasswordTest, ACancelledPromptHoldsForTheTypingAndTheKeyringCatchesU
     }
 }
 
+// A keyring that stops answering after the parent cancelled its prompt costs one wait, not one a
+// key: the stores that follow go straight to the preferences.
+TEST_F(ProxyPasswordTest, AKeyringThatStopsAnsweringAfterACancelledPromptIsAskedOnce)
+{
+    FakeKeyring keyring;
+    loadProxyPassword();
+    ASSERT_TRUE(storeProxyPassword("former"));
+    keyring.locked = true;
+    ASSERT_TRUE(storeProxyPassword("K"));
+    keyring.answering = false;
+    const int asks = keyring.entryAsks;
+    const int calls = keyring.calls;
+    for (const char* typed : {"Kx", "Kx7", "Kx7L"})
+        EXPECT_TRUE(storeProxyPassword(QString::fromLatin1(typed)));
+    EXPECT_EQ(keyring.entryAsks - asks, 1);
+    EXPECT_EQ(keyring.calls, calls);
+    EXPECT_EQ(storedPref(), "Kx7L");
+    keyring.answering = true;
+    keyring.locked = false;
+    storeProxyPassword("");
+}
+
 // A store asked for while another waits on the keyring never runs inside it, and each caller is
 // told the outcome for its own text: the one asked for meanwhile is refused and changes nothing.
 TEST_F(ProxyPasswordTest, AStoreAskedForDuringAStoreIsToldItsOwnOutcome)
@@ -505,13 +527,16 @@ TEST_F(ProxyPasswordTest, AStoreAskedForDuringAStoreIsToldItsOwnOutcome)
         loadProxyPassword();
         ASSERT_TRUE(storeProxyPassword("former"));
         std::optional<bool> inner;
+        bool asked = false;
         int depth = 0;
         int deepest = 0;
         keyring.beforeRead = [&] {
             ++depth;
             deepest = std::max(deepest, depth);
-            if (!inner)
+            if (!asked) {
+                asked = true;
                 inner = storeProxyPassword("inner");
+            }
             --depth;
         };
         std::optional<HeldStore> held;

@@ -3,7 +3,7 @@
 // the times it is asked. Silent (answering false), it answers nothing within the wait. Locked,
 // it behaves as a locked collection whose prompt is cancelled: a read says so, and a write or a
 // remove answers OK and changes nothing. With promptOpen, a call of the program's waits for its
-// prompt; it gives an entry without a prompt while it answers and is not locked. beforeRead and
+// prompt; it gives an entry it holds without a prompt while it answers and is not locked. beforeRead and
 // beforeWrite, when set, run before a read or a write answers (a parent slow
 // at the prompt, or one who answers the prompt of the write).
 #include "foundation/modTessaro.h"
@@ -24,14 +24,23 @@ struct FakeKeyring {
     std::function<void()> beforeWrite;
     int calls = 0;
     int reads = 0;
+    int entryAsks = 0; // whether it gives the entry without a prompt
 
     FakeKeyring()
     {
         m_saved = platform::hooks().keyring;
         m_savedPrompt = platform::hooks().keyringPromptOpen;
-        m_savedOpen = platform::hooks().keyringEntryOpen;
+        m_savedOpen = platform::hooks().keyringEntryWithoutPrompt;
         platform::hooks().keyringPromptOpen = [this] { return promptOpen; };
-        platform::hooks().keyringEntryOpen = [this](const QString&) { return answering && !locked; };
+        platform::hooks().keyringEntryWithoutPrompt = [this](const QString& key) {
+            ++entryAsks;
+            if (!answering)
+                return platform::KeyringStatus::Unavailable;
+            if (locked)
+                return platform::KeyringStatus::Locked;
+            return entries.contains(modTessaro::rbProgName + u'/' + key) ? platform::KeyringStatus::Ok
+                                                                        : platform::KeyringStatus::NotFound;
+        };
         platform::hooks().keyring = [this](platform::KeyringOp op, const QString& key, QString& value) {
             ++calls;
             if (op == platform::KeyringOp::Read) {
@@ -65,12 +74,12 @@ struct FakeKeyring {
     {
         platform::hooks().keyring = m_saved;
         platform::hooks().keyringPromptOpen = m_savedPrompt;
-        platform::hooks().keyringEntryOpen = m_savedOpen;
+        platform::hooks().keyringEntryWithoutPrompt = m_savedOpen;
     }
     QString held() const { return entries.value(modTessaro::rbProgName + "/sProxyPass", "<none>"); }
 
 private:
     std::function<platform::KeyringStatus(platform::KeyringOp, const QString&, QString&)> m_saved;
     std::function<bool()> m_savedPrompt;
-    std::function<bool(const QString&)> m_savedOpen;
+    std::function<platform::KeyringStatus(const QString&)> m_savedOpen;
 };
