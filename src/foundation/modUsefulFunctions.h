@@ -141,7 +141,9 @@ QString getProxyPassword();
 bool loadProxyPassword();
 // Memory holds the stored password (a load read it, or one was stored since).
 bool proxyPasswordTaken();
-// Loads the password unless memory holds it already; true when it does afterwards.
+// Loads the password unless memory holds it already; true when it does afterwards. One that waits
+// in the preferences since the parent cancelled the keyring's prompt moves into the keyring once it
+// gives its entry without a prompt.
 bool takeProxyPassword();
 // The last load left the password unread because the keyring did not give it.
 bool proxyPasswordKeyringUnread();
@@ -160,8 +162,9 @@ void endKeyringAction();
 // Stores the proxy password in the keyring (counted only once the keyring gives it back), or
 // where none takes it in the preferences (whose file is then made readable by its owner alone);
 // an empty one removes it. Memory follows what was stored; false, and nothing changed, when the
-// store could not take it. Asked for while a store runs, it is stored once that one ends, and the
-// running one answers for it.
+// store could not take it. A keyring whose prompt the parent cancelled is asked again only where
+// it gives its entry without one. Asked for while a store runs (from inside one of its waits), it
+// is refused: false, and nothing changed.
 bool storeProxyPassword(const QString& password);
 
 // --- window geometry ---
