@@ -157,6 +157,21 @@ EntryState askEntryState(const QString& key)
     return EntryState::None;
 }
 
+KeyringStatus statusOf(EntryState state)
+{
+    switch (state) {
+    case EntryState::Open:
+        return KeyringStatus::Ok;
+    case EntryState::Locked:
+        return KeyringStatus::Locked;
+    case EntryState::None:
+        return KeyringStatus::NotFound;
+    case EntryState::Unknown:
+        break;
+    }
+    return KeyringStatus::Unavailable;
+}
+
 // On the lock thread: whether the entry is given without a window. A wallet opens without one
 // only when it is open already; the old libgnome-keyring cannot be asked.
 KeyringStatus askEntryWithoutPrompt(const QString& key)
@@ -164,17 +179,7 @@ KeyringStatus askEntryWithoutPrompt(const QString& key)
     const KeyringBackend& chosen = keyringBackend();
     switch (chosen.kind) {
     case KeyringKind::SecretService:
-        switch (askEntryState(key)) {
-        case EntryState::Open:
-            return KeyringStatus::Ok;
-        case EntryState::Locked:
-            return KeyringStatus::Locked;
-        case EntryState::None:
-            return KeyringStatus::NotFound;
-        case EntryState::Unknown:
-            break;
-        }
-        return KeyringStatus::Unavailable;
+        return statusOf(askEntryState(key));
     case KeyringKind::KWallet4:
     case KeyringKind::KWallet5:
         break;
@@ -216,20 +221,7 @@ KeyringStatus onLockThread(std::function<KeyringStatus()> ask)
 // What the keyring holds of the entry, waited for at most a second and a half.
 EntryState entryState(const QString& key)
 {
-    const KeyringStatus status = onLockThread([key] {
-        switch (askEntryState(key)) {
-        case EntryState::Open:
-            return KeyringStatus::Ok;
-        case EntryState::Locked:
-            return KeyringStatus::Locked;
-        case EntryState::None:
-            return KeyringStatus::NotFound;
-        case EntryState::Unknown:
-            break;
-        }
-        return KeyringStatus::Unavailable;
-    });
-    switch (status) {
+    switch (onLockThread([key] { return statusOf(askEntryState(key)); })) {
     case KeyringStatus::Ok:
         return EntryState::Open;
     case KeyringStatus::Locked:

@@ -67,7 +67,30 @@ protected:
         look.start(10);
         loop.exec();
     }
+    // A login keyring, the manual proxy at port with the password "Former-1" in it, and the
+    // connection window open with its password field emptied and focused; the login keyring's path.
+    QString openWithAFormerPassword(const QString& port)
+    {
+        const QString login = keyring->createCollection("Login", "login-pass", true);
+        EXPECT_FALSE(login.isEmpty());
+        setPref("iProxy", "3");
+        setPref("sProxyServer", "127.0.0.1");
+        setPref("iProxyPort", port);
+        setPref("bProxyAuth", "True");
+        setPref("sProxyUser", "dad");
+        EXPECT_TRUE(storeProxyPassword("Former-1"));
+        window = frmProxy::instance();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(window->txtPass->text(), "Former-1");
+        window->txtPass->clear();
+        window->txtPass->setFocus();
+        return login;
+    }
+
     std::optional<RealKeyring> keyring;
+    frmProxy* window = nullptr;
 };
 
 class ProxyTypingRealKeyringTest : public RealKeyringProxyFixture, public ::testing::WithParamInterface<Typing> {};
@@ -77,22 +100,9 @@ class ProxyTypingRealKeyringTest : public RealKeyringProxyFixture, public ::test
 TEST_P(ProxyTypingRealKeyringTest, ThePasswordTheFieldShowsIsTheOneKept)
 {
     const Typing& c = GetParam();
-    const QString login = keyring->createCollection("Login", "login-pass", true);
-    ASSERT_FALSE(login.isEmpty());
-    setPref("iProxy", "3");
-    setPref("sProxyServer", "127.0.0.1");
-    setPref("iProxyPort", "3128");
-    setPref("bProxyAuth", "True");
-    setPref("sProxyUser", "dad");
-    ASSERT_TRUE(storeProxyPassword("Former-1"));
-
-    frmProxy* w = frmProxy::instance();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    ASSERT_EQ(w->txtPass->text(), "Former-1");
-    w->txtPass->clear();
-    w->txtPass->setFocus();
+    const QString login = openWithAFormerPassword("3128");
+    ASSERT_FALSE(HasFailure());
+    frmProxy* w = window;
     if (c.lockedWhileOpen) {
         // The keyring locks while the window is open; the first key's store meets its prompt,
         // which the parent answers while going on typing.
@@ -177,22 +187,9 @@ TEST_P(ProxyCancelledPromptTest, OnePromptForTheTypingAndThePasswordMovesOnceUnl
         }
         return a;
     });
-    const QString login = keyring->createCollection("Login", "login-pass", true);
-    ASSERT_FALSE(login.isEmpty());
-    setPref("iProxy", "3");
-    setPref("sProxyServer", "127.0.0.1");
-    setPref("iProxyPort", QString::number(proxy.port()));
-    setPref("bProxyAuth", "True");
-    setPref("sProxyUser", "dad");
-    ASSERT_TRUE(storeProxyPassword("Former-1"));
-
-    frmProxy* w = frmProxy::instance();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    ASSERT_EQ(w->txtPass->text(), "Former-1");
-    w->txtPass->clear();
-    w->txtPass->setFocus();
+    const QString login = openWithAFormerPassword(QString::number(proxy.port()));
+    ASSERT_FALSE(HasFailure());
+    frmProxy* w = window;
     ASSERT_TRUE(keyring->lock(login));
     ASSERT_TRUE(keyring->letPromptsShow());
     PromptCanceller parent(*keyring);
