@@ -63,6 +63,7 @@ public:
         for (QWindow* w : QGuiApplication::allWindows())
             m_windows.append(w);
     }
+
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
