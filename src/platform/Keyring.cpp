@@ -218,27 +218,18 @@ KeyringStatus onLockThread(std::function<KeyringStatus()> ask)
     return outcome->status;
 }
 
-// What the keyring holds of the entry, waited for at most a second and a half.
-EntryState entryState(const QString& key)
+// What the keyring holds of the entry (Ok: where it is unlocked), waited for at most a second and
+// a half; Unavailable when it did not answer.
+KeyringStatus entryState(const QString& key)
 {
-    switch (onLockThread([key] { return statusOf(askEntryState(key)); })) {
-    case KeyringStatus::Ok:
-        return EntryState::Open;
-    case KeyringStatus::Locked:
-        return EntryState::Locked;
-    case KeyringStatus::NotFound:
-        return EntryState::None;
-    case KeyringStatus::Unavailable:
-        break;
-    }
-    return EntryState::Unknown;
+    return onLockThread([key] { return statusOf(askEntryState(key)); });
 }
 
 // The keyring answers at all: a job it has not finished then waits on a window it shows for us
 // (its password, a new keyring, a wallet's own dialog). A hung or missing keyring does not.
 bool keyringAnswers(const QString& key)
 {
-    return entryState(key) != EntryState::Unknown;
+    return entryState(key) != KeyringStatus::Unavailable;
 }
 
 QKeychain::Job* makeJob(KeyringOp op, const QString& key, const QString& value)
@@ -306,7 +297,7 @@ KeyringStatus realCall(KeyringOp op, const QString& key, QString& value)
     const KeyringStatus status = waitFor(outcome, loop, op, key, value);
     // Through the Secret Service, QtKeychain answers "not found" also for an entry in a locked
     // collection whose prompt was cancelled: the entry's own items say which it was.
-    if (op == KeyringOp::Read && status == KeyringStatus::NotFound && entryState(key) == EntryState::Locked)
+    if (op == KeyringOp::Read && status == KeyringStatus::NotFound && entryState(key) == KeyringStatus::Locked)
         return KeyringStatus::Locked;
     return status;
 }
