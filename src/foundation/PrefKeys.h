@@ -51,6 +51,9 @@ inline constexpr QLatin1StringView sProxyPass = "sProxyPass"_L1;
 // "True" while the proxy password is kept in the keyring, "False" while "sProxyPass" holds it (or
 // there is none); missing in a store of an older version. Never the password itself.
 inline constexpr QLatin1StringView bProxyPassKeyring = "bProxyPassKeyring"_L1;
+// "True" while the keyring may still hold the entry of a password the parent cleared (the keyring
+// did not let it go then): it is removed once the keyring gives it without a prompt.
+inline constexpr QLatin1StringView bProxyPassLeftInKeyring = "bProxyPassLeftInKeyring"_L1;
 inline constexpr QLatin1StringView Language = "Language"_L1;
 inline constexpr QLatin1StringView ChoseLang = "ChoseLang"_L1;
 inline constexpr QLatin1StringView LangVersion = "LangVersion"_L1;
@@ -70,7 +73,8 @@ inline constexpr QLatin1StringView perUser[] = {
 inline constexpr QLatin1StringView global[] = {
     currUser,     Users,          txtPassword,      txtSearch,  chkSound,   chkSound2,  chkLogGood,
     chkLogBad,    iProxy,         sProxyServer,     iProxyPort, bProxyAuth, sProxyUser, sProxyPass,
-    bProxyPassKeyring, Language,  ChoseLang,        LangVersion, UserAgreement2, sLangServiceHost, exitPasswordWrongTries,
+    bProxyPassKeyring, bProxyPassLeftInKeyring, Language, ChoseLang, LangVersion, UserAgreement2, sLangServiceHost,
+    exitPasswordWrongTries,
 };
 
 // The search address the main window's search box uses until "txtSearch" is set.

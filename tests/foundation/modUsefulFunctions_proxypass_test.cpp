@@ -10,6 +10,7 @@
 #include "localization/modLanguages.h"
 #include "platform/Keyring.h"
 #include "platform/Seams.h"
+#include "foundation/PrefKeys.h"
 #include "foundation/modTessaro.h"
 #include "foundation/modUsefulFunctions.h"
 #include "foundation/modVaultmere.h"
@@ -377,9 +378,11 @@ TEST_F(ProxyPasswordTest, ARemoveOrReplaceTheLockedKeyringDidNotMakeIsNotTakenFo
     keyring.locked = true;
     storeProxyPassword("");
     EXPECT_EQ(getProxyPassword(), "");
+    EXPECT_EQ(keyring.held(), kSecret);
     keyring.locked = false;
     loadProxyPassword();
     EXPECT_EQ(getProxyPassword(), "") << "the cleared password came back";
+    EXPECT_EQ(keyring.held(), "<none>") << "the cleared password stayed in the keyring";
 
     storeProxyPassword("first");
     ASSERT_EQ(keyring.held(), "first");
@@ -512,8 +515,14 @@ TEST_F(ProxyPasswordTest, AKeyringThatStopsAnsweringAfterACancelledPromptIsAsked
     EXPECT_EQ(keyring.entryAsks - asks, 1);
     EXPECT_EQ(keyring.calls, calls);
     EXPECT_EQ(storedPref(), "Kx7L");
+    // No answer in the wait was "not now", not "no keyring": once it answers, open, the next need
+    // moves the password there.
     keyring.answering = true;
     keyring.locked = false;
+    EXPECT_TRUE(takeProxyPassword());
+    EXPECT_EQ(keyring.held(), "Kx7L");
+    EXPECT_EQ(storedPref(), "");
+    EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
     storeProxyPassword("");
 }
 
@@ -553,6 +562,48 @@ TEST_F(ProxyPasswordTest, AStoreAskedForDuringAStoreIsToldItsOwnOutcome)
         EXPECT_EQ(keyring.held(), storeTakesIt ? "outer" : "former");
         EXPECT_TRUE(loadProxyPassword());
         EXPECT_EQ(getProxyPassword(), storeTakesIt ? "outer" : "former");
+        storeProxyPassword("");
+    }
+}
+
+// A password waiting in the preferences moves into the keyring at a load, or at the catch-up once
+// the keyring gives its entry again; when another copy stores a newer password meanwhile, the move
+// does not take, and the keyring is put back to what it held then: the newer password, which
+// memory then takes too.
+TEST_F(ProxyPasswordTest, AMoveAnotherCopyOvertookPutsBackTheNewerPassword)
+{
+    for (bool catchUp : {false, true}) {
+        SCOPED_TRACE(catchUp ? "at the catch-up after a cancelled prompt" : "at a load");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        ASSERT_TRUE(storeProxyPassword("former"));
+        if (catchUp) {
+            keyring.locked = true;
+            ASSERT_TRUE(storeProxyPassword("older"));
+            keyring.locked = false;
+        } else {
+            ASSERT_TRUE(modVaultmere::savePrefsValues({{prefKeys::sProxyPass, "older"}, {prefKeys::bProxyPassKeyring, "False"}}));
+        }
+        ASSERT_EQ(storedPref(), "older");
+        ASSERT_EQ(keyring.held(), "former");
+        // The other copy's store lands as the move begins: into the keyring, then the preferences.
+        bool overtaken = false;
+        keyring.beforeRead = [&] {
+            if (overtaken)
+                return;
+            overtaken = true;
+            keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", "newer");
+            ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath,
+                                        "UPDATE prefs SET Value='' WHERE Name='sProxyPass';"
+                                        "UPDATE prefs SET Value='True' WHERE Name='bProxyPassKeyring'"));
+        };
+        EXPECT_TRUE(catchUp ? takeProxyPassword() : loadProxyPassword());
+        keyring.beforeRead = nullptr;
+        ASSERT_TRUE(overtaken);
+        EXPECT_EQ(keyring.held(), "newer");
+        EXPECT_EQ(getProxyPassword(), "newer");
+        EXPECT_EQ(storedPref(), "");
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
         storeProxyPassword("");
     }
 }
