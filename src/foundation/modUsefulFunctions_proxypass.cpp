@@ -44,16 +44,27 @@ KeyringState g_keyring = KeyringState::Unknown;
 // with the store.
 bool g_keyringBehind = false;
 
+// Asked whether it gives the entry without a prompt, the keyring did not answer in the wait: not
+// now, which is no sign that there is no keyring. The stores that follow ask it nothing; the next
+// need asks again.
+bool g_keyringNotNow = false;
+
+// The keyring may still hold the entry of a password the parent cleared, since it did not let it
+// go then; the store says so too ("bProxyPassLeftInKeyring"), for the next start.
+bool g_keyringLeft = false;
+
 // Whether the keyring may be asked about the entry now without a prompt the parent declined.
 bool keyringCaughtUpOrOpen()
 {
     if (!g_keyringBehind)
         return true;
+    if (g_keyringNotNow)
+        return false;
     switch (platform::keyringEntryWithoutPrompt(kKey)) {
     case platform::KeyringStatus::Ok:
         return true;
     case platform::KeyringStatus::Unavailable:
-        g_keyring = KeyringState::Absent;
+        g_keyringNotNow = true;
         break;
     case platform::KeyringStatus::Locked:
     case platform::KeyringStatus::NotFound:
@@ -171,7 +182,7 @@ KeyringWrite writeToKeyring(const QString& password)
     return w;
 }
 
-// Removes the entry where the keyring lets it; false when it did not.
+// Removes the entry where the keyring lets it; false when it did not show it gone.
 bool removeFromKeyring()
 {
     if (g_keyring == KeyringState::Absent || !mayAskKeyring() || !keyringCaughtUpOrOpen())
@@ -180,6 +191,7 @@ bool removeFromKeyring()
     case platform::KeyringStatus::Ok:
     case platform::KeyringStatus::NotFound:
         g_keyringBehind = false;
+        g_keyringLeft = false;
         return true;
     case platform::KeyringStatus::Unavailable:
         g_keyring = KeyringState::Absent;
@@ -216,16 +228,39 @@ void restrictPrefsFile()
 const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 
+// What the store says once the keyring holds the password: there, and nothing left behind.
+modVaultmere::Values inKeyring()
+{
+    return {{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}, {prefKeys::bProxyPassLeftInKeyring, QString()}};
+}
+
 // A value the preferences hold was stored while no keyring answered, or by an older version:
 // either way it is the newer one. It moves into the keyring when one takes it, and leaves the
-// preferences only if nobody stored another meanwhile.
-void moveIntoKeyring(const QString& stored)
+// preferences only if nobody stored another meanwhile; otherwise the keyring gets back what it
+// held (a newer password the other copy stored there stays). False when the store no longer holds
+// stored: memory is older than the store.
+bool moveIntoKeyring(const QString& stored)
 {
-    if (writeToKeyring(stored).written)
-        modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}},
-                                      std::pair{prefKeys::sProxyPass, stored});
-    else
+    const KeyringWrite w = writeToKeyring(stored);
+    if (!w.written) {
         restrictPrefsFile();
+        return true;
+    }
+    if (modVaultmere::savePrefsValues(inKeyring(), std::pair{prefKeys::sProxyPass, stored})) {
+        g_keyringLeft = false;
+        return true;
+    }
+    takeBack(w);
+    const std::optional<QString> now = modVaultmere::readPrefsData(kKey, QString());
+    return !now || *now == stored;
+}
+
+// Marks the entry of a cleared password gone from the keyring, unless another copy left one since.
+void leftEntryGone()
+{
+    g_keyringLeft = false;
+    modVaultmere::savePrefsValues({{prefKeys::bProxyPassLeftInKeyring, QString()}},
+                                  std::pair{prefKeys::bProxyPassLeftInKeyring, kTrue});
 }
 
 } // namespace
@@ -288,11 +323,23 @@ namespace {
 
 // A password the store keeps in the preferences because the parent declined the keyring's prompt
 // moves into the keyring once it gives its entry without one; a password cleared meanwhile takes
-// the entry with it. Asks nothing that would prompt.
-void catchUpKeyring()
+// the entry with it, as does one cleared while the keyring did not let its entry go. Asks nothing
+// that would prompt. False when memory turned out older than the store.
+bool catchUpKeyring()
 {
-    if (!g_keyringBehind || g_keyring == KeyringState::Absent || !mayAskKeyring() || !keyringCaughtUpOrOpen())
-        return;
+    if (!g_keyringBehind && !g_keyringLeft)
+        return true;
+    // A need asks a keyring that did not answer in time once more.
+    g_keyringNotNow = false;
+    if (g_keyring == KeyringState::Absent || !mayAskKeyring())
+        return true;
+    const platform::KeyringStatus entry = platform::keyringEntryWithoutPrompt(kKey);
+    if (entry == platform::KeyringStatus::Unavailable) {
+        g_keyringNotNow = true;
+        return true;
+    }
+    if (entry == platform::KeyringStatus::Locked)
+        return true;
     std::optional<QString> stored;
     std::optional<QString> where;
     {
@@ -301,13 +348,22 @@ void catchUpKeyring()
         where = read.value(prefKeys::bProxyPassKeyring, kTrue);
     }
     if (!stored || !where)
-        return;
-    if (*where != kFalse)
-        g_keyringBehind = false; // another copy stored one since
-    else if (!stored->isEmpty())
-        moveIntoKeyring(*stored);
-    else
-        removeFromKeyring();
+        return true;
+    if (*where != kFalse) {
+        // Another copy stored one since, into the keyring: memory is older.
+        g_keyringBehind = false;
+        g_keyringLeft = false;
+        return false;
+    }
+    if (stored->isEmpty()) {
+        if (entry == platform::KeyringStatus::NotFound || removeFromKeyring()) {
+            g_keyringBehind = false;
+            leftEntryGone();
+        }
+    } else if (entry == platform::KeyringStatus::Ok && !moveIntoKeyring(*stored)) {
+        return false;
+    }
+    return getProxyPassword() == *stored;
 }
 
 } // namespace
@@ -316,11 +372,18 @@ bool takeProxyPassword()
 {
     if (!proxyPasswordTaken())
         return loadProxyPassword();
-    catchUpKeyring();
-    return true;
+    if (catchUpKeyring())
+        return true;
+    // What the store holds now is sent, not what memory held.
+    unread(Unread::Store);
+    return loadProxyPassword();
 }
 
-bool loadProxyPassword()
+namespace {
+
+// One reading of the store; none when a move of the password into the keyring found the store
+// changed meanwhile, which is then read again.
+std::optional<bool> loadOnce()
 {
     // Stands for a mark the store does not hold (a store of an older version): no stored text is
     // a control character.
@@ -328,26 +391,33 @@ bool loadProxyPassword()
     std::optional<QString> stored;
     std::optional<QString> where;
     std::optional<QString> auth;
+    std::optional<QString> left;
     {
         modVaultmere::PrefsSnapshot read;
         stored = read.value(kKey, QString());
         where = read.value(prefKeys::bProxyPassKeyring, noMark);
         auth = read.value(prefKeys::bProxyAuth, kFalse);
+        left = read.value(prefKeys::bProxyPassLeftInKeyring, QString());
     }
-    if (!stored || !where || !auth) {
+    if (!stored || !where || !auth || !left) {
         // Neither the keyring's value nor an empty one stands in for what the store holds.
         unread(Unread::Store);
         return false;
     }
-    // Each load asks a keyring that stopped answering once more.
+    // Each load asks a keyring that stopped answering, or did not answer in time, once more.
     g_keyring = KeyringState::Unknown;
+    g_keyringNotNow = false;
+    g_keyringLeft = *left == kTrue;
     if (!stored->isEmpty()) {
         remember(*stored);
-        moveIntoKeyring(*stored);
+        if (!moveIntoKeyring(*stored))
+            return std::nullopt;
         return true;
     }
     if (*where == kFalse) {
         remember(QString());
+        if (g_keyringLeft && !catchUpKeyring())
+            return std::nullopt;
         return true;
     }
     const bool older = *where == noMark;
@@ -415,21 +485,41 @@ bool loadProxyPassword()
     return false;
 }
 
+} // namespace
+
+bool loadProxyPassword()
+{
+    // Another copy that stores a password during each of two readings leaves memory with the
+    // second.
+    std::optional<bool> taken = loadOnce();
+    if (!taken)
+        taken = loadOnce();
+    return taken.value_or(true);
+}
+
 namespace {
 
 bool storeOnce(const QString& password)
 {
     bool stored = false;
     if (password.isEmpty()) {
-        stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kFalse}});
-        // Nothing reads the keyring's entry any more; it goes where the keyring lets it.
-        if (stored)
-            removeFromKeyring();
+        // Nothing reads the keyring's entry any more; it goes where the keyring lets it, and until
+        // the keyring shows it gone the store says it may be left there.
+        stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()},
+                                                {prefKeys::bProxyPassKeyring, kFalse},
+                                                {prefKeys::bProxyPassLeftInKeyring, kTrue}});
+        if (stored) {
+            g_keyringLeft = true;
+            if (removeFromKeyring())
+                leftEntryGone();
+        }
     } else if (const KeyringWrite w = writeToKeyring(password); w.written) {
-        stored = modVaultmere::savePrefsValues({{prefKeys::sProxyPass, QString()}, {prefKeys::bProxyPassKeyring, kTrue}});
+        stored = modVaultmere::savePrefsValues(inKeyring());
         // The store keeps saying what it said: so does the keyring, lest the next load take the
         // password the parent was told was not saved.
-        if (!stored)
+        if (stored)
+            g_keyringLeft = false;
+        else
             takeBack(w);
     } else {
         restrictPrefsFile();

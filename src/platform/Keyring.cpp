@@ -299,6 +299,11 @@ KeyringStatus realCall(KeyringOp op, const QString& key, QString& value)
     // collection whose prompt was cancelled: the entry's own items say which it was.
     if (op == KeyringOp::Read && status == KeyringStatus::NotFound && entryState(key) == KeyringStatus::Locked)
         return KeyringStatus::Locked;
+    // It answers a remove done also where the Secret Service left an item of a locked collection
+    // alone: the remove counts once the entry's items are gone.
+    if (op == KeyringOp::Remove && (status == KeyringStatus::Ok || status == KeyringStatus::NotFound)
+        && keyringBackend().kind == KeyringKind::SecretService && entryState(key) != KeyringStatus::NotFound)
+        return KeyringStatus::Locked;
     return status;
 }
 

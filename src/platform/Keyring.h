@@ -13,7 +13,8 @@
 namespace platform {
 
 // NotFound: the keyring holds no such entry. Locked: the entry is in a locked collection whose
-// prompt was cancelled or not answered, or a window of the keyring's was not answered in time.
+// prompt was cancelled or not answered, or a window of the keyring's was not answered in time; for
+// a remove, also that the keyring did not show the entry gone (it stays where it is locked).
 enum class KeyringStatus { Ok, NotFound, Locked, Unavailable };
 enum class KeyringOp { Read, Write, Remove };
 

@@ -1,8 +1,8 @@
 #pragma once
 // An in-memory keyring installed over the test main's "no keyring" for its lifetime; it counts
 // the times it is asked. Silent (answering false), it answers nothing within the wait. Locked,
-// it behaves as a locked collection whose prompt is cancelled: a read says so, and a write or a
-// remove answers OK and changes nothing. With promptOpen, a call of the program's waits for its
+// it behaves as a locked collection whose prompt is cancelled: a read says so, a write answers OK and
+// changes nothing, and a remove changes nothing and says so. With promptOpen, a call of the program's waits for its
 // prompt; it gives an entry it holds without a prompt while it answers and is not locked. beforeRead and
 // beforeWrite, when set, run before a read or a write answers (a parent slow
 // at the prompt, or one who answers the prompt of the write).
@@ -53,7 +53,7 @@ struct FakeKeyring {
             if (!answering)
                 return platform::KeyringStatus::Unavailable;
             if (locked)
-                return op == platform::KeyringOp::Read ? platform::KeyringStatus::Locked : platform::KeyringStatus::Ok;
+                return op == platform::KeyringOp::Write ? platform::KeyringStatus::Ok : platform::KeyringStatus::Locked;
             const QString k = modTessaro::rbProgName + u'/' + key;
             switch (op) {
             case platform::KeyringOp::Read:
