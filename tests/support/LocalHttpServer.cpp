@@ -251,3 +251,18 @@ HttpResponse LocalHttpServer::answer(const HttpRequest& req)
     }
     return handler(req);
 }
+
+LocalHttpServer::Handler proxyWanting(const QByteArray& credentials, const QByteArray& body)
+{
+    const QByteArray wanted = "Basic " + credentials.toBase64();
+    return [wanted, body](const HttpRequest& r) {
+        HttpResponse a;
+        if (r.headers.value("proxy-authorization") != wanted) {
+            a.status = 407;
+            a.headers << qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"p\""));
+        } else {
+            a.body = body;
+        }
+        return a;
+    };
+}

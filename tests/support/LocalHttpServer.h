@@ -83,3 +83,7 @@ private:
     Handler m_fallback;
     QList<HttpRequest> m_requests;
 };
+
+// A proxy that wants Basic credentials ("user:password"): body for a request that sends them, 407
+// asking for them otherwise.
+LocalHttpServer::Handler proxyWanting(const QByteArray& credentials, const QByteArray& body);

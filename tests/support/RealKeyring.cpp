@@ -201,3 +201,16 @@ bool RealKeyring::holdDaemon(bool held)
         daemon = ownerPid(kSecrets);
     return daemon && ::kill(daemon, held ? SIGSTOP : SIGCONT) == 0;
 }
+
+PromptCanceller::PromptCanceller(RealKeyring& keyring) : m_keyring(keyring)
+{
+    QObject::connect(&m_look, &QTimer::timeout, [this] {
+        const qint64 pid = m_keyring.prompterPid();
+        if (pid && pid != m_last) {
+            ++prompts;
+            m_keyring.endPrompter();
+        }
+        m_last = pid;
+    });
+    m_look.start(20);
+}

@@ -51,3 +51,16 @@ private:
     std::function<platform::KeyringStatus(platform::KeyringOp, const QString&, QString&)> m_saved;
     QString m_session;
 };
+
+// Counts the keyring's prompts and cancels each as soon as it shows, as a parent who does not
+// want to unlock the keyring now. Looked for from the program's loops, a wait's among them.
+class PromptCanceller {
+public:
+    explicit PromptCanceller(RealKeyring& keyring);
+    int prompts = 0;
+
+private:
+    RealKeyring& m_keyring;
+    qint64 m_last = 0;
+    QTimer m_look;
+};

@@ -66,30 +66,6 @@ protected:
     std::optional<RealKeyring> keyring;
 };
 
-// Counts the keyring's prompts and cancels each as soon as it shows, as a parent who does not
-// want to unlock the keyring now. Looked for from the program's loops, a wait's among them.
-class PromptCanceller {
-public:
-    explicit PromptCanceller(RealKeyring& keyring) : m_keyring(keyring)
-    {
-        QObject::connect(&m_look, &QTimer::timeout, [this] {
-            const qint64 pid = m_keyring.prompterPid();
-            if (pid && pid != m_last) {
-                ++prompts;
-                m_keyring.endPrompter();
-            }
-            m_last = pid;
-        });
-        m_look.start(20);
-    }
-    int prompts = 0;
-
-private:
-    RealKeyring& m_keyring;
-    qint64 m_last = 0;
-    QTimer m_look;
-};
-
 // A new start of the program: this test program again, in a process of its own beside the same
 // keyring and data folder, running only the test that such a run registers, which needs the
 // password once. The event loop runs meanwhile, so that a prompt would be seen.
@@ -245,17 +221,7 @@ TEST_F(ProxyPasswordRealKeyringTest, AnAnswerLateForItsWaitIsNotNowAndTheNextNee
 TEST_F(ProxyPasswordRealKeyringTest, ACopyThatLearnsAnotherStoredAPasswordSendsTheNewerOne)
 {
     LocalHttpServer proxy;
-    const QByteArray wanted = "Basic " + QByteArray("dad:Newer-2").toBase64();
-    proxy.route("/page.html", [wanted](const HttpRequest& r) {
-        HttpResponse a;
-        if (r.headers.value("proxy-authorization") != wanted) {
-            a.status = 407;
-            a.headers << qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"p\""));
-        } else {
-            a.body = "served";
-        }
-        return a;
-    });
+    proxy.route("/page.html", proxyWanting("dad:Newer-2", "served"));
     ASSERT_TRUE(modVaultmere::savePrefsValues({{QLatin1StringView("iProxy"), "3"},
                                                {QLatin1StringView("sProxyServer"), "127.0.0.1"},
                                                {QLatin1StringView("iProxyPort"), QString::number(proxy.port())},

@@ -142,30 +142,6 @@ namespace {
 // Milliseconds a key.
 class ProxyCancelledPromptTest : public RealKeyringProxyFixture, public ::testing::WithParamInterface<int> {};
 
-// Counts the keyring's prompts and cancels each as soon as it shows, as a parent who does not
-// want to unlock the keyring now.
-class PromptCanceller {
-public:
-    explicit PromptCanceller(RealKeyring& keyring) : m_keyring(keyring)
-    {
-        QObject::connect(&m_look, &QTimer::timeout, [this] {
-            const qint64 pid = m_keyring.prompterPid();
-            if (pid && pid != m_last) {
-                ++prompts;
-                m_keyring.endPrompter();
-            }
-            m_last = pid;
-        });
-        m_look.start(20);
-    }
-    int prompts = 0;
-
-private:
-    RealKeyring& m_keyring;
-    qint64 m_last = 0;
-    QTimer m_look;
-};
-
 } // namespace
 
 // The keyring locks while the connection window is open; the parent types a new password and
@@ -176,17 +152,7 @@ private:
 TEST_P(ProxyCancelledPromptTest, OnePromptForTheTypingAndThePasswordMovesOnceUnlocked)
 {
     LocalHttpServer proxy;
-    const QByteArray wanted = "Basic " + QByteArray("dad:" + kTyped.toUtf8()).toBase64();
-    proxy.route("/page.html", [wanted](const HttpRequest& r) {
-        HttpResponse a;
-        if (r.headers.value("proxy-authorization") != wanted) {
-            a.status = 407;
-            a.headers << qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"p\""));
-        } else {
-            a.body = "served";
-        }
-        return a;
-    });
+    proxy.route("/page.html", proxyWanting("dad:" + kTyped.toUtf8(), "served"));
     const QString login = openWithAFormerPassword(QString::number(proxy.port()));
     ASSERT_FALSE(HasFailure());
     frmProxy* w = window;
