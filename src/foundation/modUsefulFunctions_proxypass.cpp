@@ -407,7 +407,8 @@ std::optional<bool> loadOnce()
     // Each load asks a keyring that stopped answering, or did not answer in time, once more.
     g_keyring = KeyringState::Unknown;
     g_keyringNotNow = false;
-    g_keyringLeft = *left == kTrue;
+    // A password the keyring holds now replaced whatever a clear left there.
+    g_keyringLeft = *left == kTrue && *where == kFalse;
     if (!stored->isEmpty()) {
         remember(*stored);
         if (!moveIntoKeyring(*stored))

@@ -502,28 +502,33 @@ TEST_F(ProxyPasswordTest, ACancelledPromptHoldsForTheTypingAndTheKeyringCatchesU
 // key: the stores that follow go straight to the preferences.
 TEST_F(ProxyPasswordTest, AKeyringThatStopsAnsweringAfterACancelledPromptIsAskedOnce)
 {
-    FakeKeyring keyring;
-    loadProxyPassword();
-    ASSERT_TRUE(storeProxyPassword("former"));
-    keyring.locked = true;
-    ASSERT_TRUE(storeProxyPassword("K"));
-    keyring.answering = false;
-    const int asks = keyring.entryAsks;
-    const int calls = keyring.calls;
-    for (const char* typed : {"Kx", "Kx7", "Kx7L"})
-        EXPECT_TRUE(storeProxyPassword(QString::fromLatin1(typed)));
-    EXPECT_EQ(keyring.entryAsks - asks, 1);
-    EXPECT_EQ(keyring.calls, calls);
-    EXPECT_EQ(storedPref(), "Kx7L");
-    // No answer in the wait was "not now", not "no keyring": once it answers, open, the next need
-    // moves the password there.
-    keyring.answering = true;
-    keyring.locked = false;
-    EXPECT_TRUE(takeProxyPassword());
-    EXPECT_EQ(keyring.held(), "Kx7L");
-    EXPECT_EQ(storedPref(), "");
-    EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
-    storeProxyPassword("");
+    for (bool load : {false, true}) {
+        SCOPED_TRACE(load ? "the next need loads" : "the next need catches up");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        ASSERT_TRUE(storeProxyPassword("former"));
+        keyring.locked = true;
+        ASSERT_TRUE(storeProxyPassword("K"));
+        keyring.answering = false;
+        const int asks = keyring.entryAsks;
+        const int calls = keyring.calls;
+        for (const char* typed : {"Kx", "Kx7", "Kx7L"})
+            EXPECT_TRUE(storeProxyPassword(QString::fromLatin1(typed)));
+        EXPECT_EQ(keyring.entryAsks - asks, 1);
+        EXPECT_EQ(keyring.calls, calls);
+        EXPECT_EQ(storedPref(), "Kx7L");
+        // No answer in the wait was "not now", not "no keyring": once it answers, open, the next
+        // need moves the password there.
+        keyring.answering = true;
+        keyring.locked = false;
+        if (load)
+            proxyPasswordRefused();
+        EXPECT_TRUE(takeProxyPassword());
+        EXPECT_EQ(keyring.held(), "Kx7L");
+        EXPECT_EQ(storedPref(), "");
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
+        storeProxyPassword("");
+    }
 }
 
 // A store asked for while another waits on the keyring never runs inside it, and each caller is
@@ -604,6 +609,75 @@ TEST_F(ProxyPasswordTest, AMoveAnotherCopyOvertookPutsBackTheNewerPassword)
         EXPECT_EQ(getProxyPassword(), "newer");
         EXPECT_EQ(storedPref(), "");
         EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassKeyring", "<none>"), "True");
+        storeProxyPassword("");
+    }
+}
+
+// A password cleared while the locked keyring keeps its entry leaves it there, and the store says
+// so. The first need once the keyring gives the entry without a prompt removes it, or finds it
+// gone (removed in a keyring manager meanwhile); from then on a need asks the keyring nothing.
+TEST_F(ProxyPasswordTest, AnEntryAClearedPasswordLeftGoesAtTheNextNeedAndThenNothingIsAsked)
+{
+    struct Case {
+        const char* name;
+        bool lockedAtClear;
+        bool removedElsewhere;
+    };
+    const Case cases[] = {
+        {"cleared with the keyring open", false, false},
+        {"cleared with it locked, then unlocked", true, false},
+        {"cleared with it locked, the entry then removed elsewhere", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKeyring keyring;
+        loadProxyPassword();
+        ASSERT_TRUE(storeProxyPassword(kSecret));
+        keyring.locked = c.lockedAtClear;
+        EXPECT_TRUE(storeProxyPassword(""));
+        EXPECT_EQ(keyring.held(), c.lockedAtClear ? kSecret : "<none>");
+        if (c.removedElsewhere)
+            keyring.entries.clear();
+        keyring.locked = false;
+        EXPECT_TRUE(takeProxyPassword());
+        EXPECT_EQ(keyring.held(), "<none>");
+        EXPECT_EQ(getProxyPassword(), "");
+        EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassLeftInKeyring", "<none>"), "");
+
+        const int asks = keyring.entryAsks;
+        const int calls = keyring.calls;
+        EXPECT_TRUE(takeProxyPassword());
+        EXPECT_TRUE(loadProxyPassword());
+        EXPECT_EQ(keyring.entryAsks, asks);
+        EXPECT_EQ(keyring.calls, calls);
+    }
+}
+
+// While this copy keeps its password in the preferences (the keyring's prompt cancelled), another
+// copy stores a newer one, into the keyring or into the preferences. Once the keyring gives its
+// entry, the next need takes the newer one, before anything is sent.
+TEST_F(ProxyPasswordTest, ACopyThatLearnsAnotherStoredAPasswordTakesTheNewerOne)
+{
+    for (bool intoKeyring : {true, false}) {
+        SCOPED_TRACE(intoKeyring ? "into the keyring" : "into the preferences");
+        FakeKeyring keyring;
+        loadProxyPassword();
+        ASSERT_TRUE(storeProxyPassword("former"));
+        keyring.locked = true;
+        ASSERT_TRUE(storeProxyPassword("Kx"));
+        if (intoKeyring) {
+            keyring.entries.insert(modTessaro::rbProgName + "/sProxyPass", "newer");
+            ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath,
+                                        "UPDATE prefs SET Value='' WHERE Name='sProxyPass';"
+                                        "UPDATE prefs SET Value='True' WHERE Name='bProxyPassKeyring'"));
+        } else {
+            ASSERT_TRUE(anotherCopyRuns(modVaultmere::prefsPath, "UPDATE prefs SET Value='newer' WHERE Name='sProxyPass'"));
+        }
+        keyring.locked = false;
+        EXPECT_TRUE(takeProxyPassword());
+        EXPECT_EQ(getProxyPassword(), "newer");
+        EXPECT_EQ(keyring.held(), "newer");
+        EXPECT_EQ(storedPref(), "");
         storeProxyPassword("");
     }
 }
