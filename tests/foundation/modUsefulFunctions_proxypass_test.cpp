@@ -622,11 +622,14 @@ TEST_F(ProxyPasswordTest, AnEntryAClearedPasswordLeftGoesAtTheNextNeedAndThenNot
         const char* name;
         bool lockedAtClear;
         bool removedElsewhere;
+        bool promptCancelled; // while typing, before the clear
     };
     const Case cases[] = {
-        {"cleared with the keyring open", false, false},
-        {"cleared with it locked, then unlocked", true, false},
-        {"cleared with it locked, the entry then removed elsewhere", true, true},
+        {"cleared with the keyring open", false, false, false},
+        {"cleared with it locked, then unlocked", true, false, false},
+        {"cleared with it locked, the entry then removed elsewhere", true, true, false},
+        {"cleared after a cancelled prompt, then unlocked", true, false, true},
+        {"cleared after a cancelled prompt, the entry then removed elsewhere", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -634,6 +637,8 @@ TEST_F(ProxyPasswordTest, AnEntryAClearedPasswordLeftGoesAtTheNextNeedAndThenNot
         loadProxyPassword();
         ASSERT_TRUE(storeProxyPassword(kSecret));
         keyring.locked = c.lockedAtClear;
+        if (c.promptCancelled)
+            ASSERT_TRUE(storeProxyPassword("Kx"));
         EXPECT_TRUE(storeProxyPassword(""));
         EXPECT_EQ(keyring.held(), c.lockedAtClear ? kSecret : "<none>");
         if (c.removedElsewhere)
