@@ -615,21 +615,26 @@ TEST_F(ProxyPasswordTest, AMoveAnotherCopyOvertookPutsBackTheNewerPassword)
 
 // A password cleared while the locked keyring keeps its entry leaves it there, and the store says
 // so. The first need once the keyring gives the entry without a prompt removes it, or finds it
-// gone (removed in a keyring manager meanwhile); from then on a need asks the keyring nothing.
+// gone (removed in a keyring manager meanwhile); a password typed since replaces it. From then on
+// a need asks the keyring nothing.
 TEST_F(ProxyPasswordTest, AnEntryAClearedPasswordLeftGoesAtTheNextNeedAndThenNothingIsAsked)
 {
     struct Case {
         const char* name;
         bool lockedAtClear;
-        bool removedElsewhere;
         bool promptCancelled; // while typing, before the clear
+        bool removedElsewhere;
+        const char* typedLocked = nullptr; // after the clear, its prompt cancelled
+        const char* typedUnlocked = nullptr;
     };
     const Case cases[] = {
         {"cleared with the keyring open", false, false, false},
         {"cleared with it locked, then unlocked", true, false, false},
-        {"cleared with it locked, the entry then removed elsewhere", true, true, false},
-        {"cleared after a cancelled prompt, then unlocked", true, false, true},
+        {"cleared with it locked, the entry then removed elsewhere", true, false, true},
+        {"cleared after a cancelled prompt, then unlocked", true, true, false},
         {"cleared after a cancelled prompt, the entry then removed elsewhere", true, true, true},
+        {"cleared with it locked, a password typed before the unlock", true, false, false, "Kx7"},
+        {"cleared with it locked, a password typed after the unlock", true, false, false, nullptr, "Kx7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -641,12 +646,18 @@ TEST_F(ProxyPasswordTest, AnEntryAClearedPasswordLeftGoesAtTheNextNeedAndThenNot
             ASSERT_TRUE(storeProxyPassword("Kx"));
         EXPECT_TRUE(storeProxyPassword(""));
         EXPECT_EQ(keyring.held(), c.lockedAtClear ? kSecret : "<none>");
+        if (c.typedLocked)
+            ASSERT_TRUE(storeProxyPassword(c.typedLocked));
         if (c.removedElsewhere)
             keyring.entries.clear();
         keyring.locked = false;
+        if (c.typedUnlocked)
+            ASSERT_TRUE(storeProxyPassword(c.typedUnlocked));
+        const QString typed = c.typedLocked ? c.typedLocked : c.typedUnlocked ? c.typedUnlocked : "";
         EXPECT_TRUE(takeProxyPassword());
-        EXPECT_EQ(keyring.held(), "<none>");
-        EXPECT_EQ(getProxyPassword(), "");
+        EXPECT_EQ(keyring.held(), typed.isEmpty() ? "<none>" : typed);
+        EXPECT_EQ(getProxyPassword(), typed);
+        EXPECT_EQ(storedPref(), "");
         EXPECT_EQ(modVaultmere::getPrefsData("bProxyPassLeftInKeyring", "<none>"), "");
 
         const int asks = keyring.entryAsks;
@@ -654,7 +665,8 @@ TEST_F(ProxyPasswordTest, AnEntryAClearedPasswordLeftGoesAtTheNextNeedAndThenNot
         EXPECT_TRUE(takeProxyPassword());
         EXPECT_TRUE(loadProxyPassword());
         EXPECT_EQ(keyring.entryAsks, asks);
-        EXPECT_EQ(keyring.calls, calls);
+        EXPECT_EQ(keyring.calls - calls, typed.isEmpty() ? 0 : 1) << "a load reads the keyring, and only that";
+        storeProxyPassword("");
     }
 }
 
