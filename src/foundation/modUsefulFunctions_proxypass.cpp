@@ -352,7 +352,6 @@ bool catchUpKeyring()
     if (*where != kFalse) {
         // Another copy stored one since, into the keyring: memory is older.
         g_keyringBehind = false;
-        g_keyringLeft = false;
         return false;
     }
     if (stored->isEmpty()) {

@@ -654,7 +654,10 @@ TEST_F(ProxyPasswordTest, AnEntryAClearedPasswordLeftGoesAtTheNextNeedAndThenNot
         if (c.typedUnlocked)
             ASSERT_TRUE(storeProxyPassword(c.typedUnlocked));
         const QString typed = c.typedLocked ? c.typedLocked : c.typedUnlocked ? c.typedUnlocked : "";
+        const int asksBefore = keyring.entryAsks;
         EXPECT_TRUE(takeProxyPassword());
+        if (c.typedUnlocked)
+            EXPECT_EQ(keyring.entryAsks, asksBefore) << "the typed password replaced the entry: nothing was left";
         EXPECT_EQ(keyring.held(), typed.isEmpty() ? "<none>" : typed);
         EXPECT_EQ(getProxyPassword(), typed);
         EXPECT_EQ(storedPref(), "");
@@ -697,4 +700,23 @@ TEST_F(ProxyPasswordTest, ACopyThatLearnsAnotherStoredAPasswordTakesTheNewerOne)
         EXPECT_EQ(storedPref(), "");
         storeProxyPassword("");
     }
+}
+
+// A store that keeps the password in the keyring has nothing left there: a mark of a left entry
+// beside it (an older version stored the password since) sends no need looking for one.
+TEST_F(ProxyPasswordTest, ALeftEntryMarkBesideAPasswordInTheKeyringIsNoCauseToAsk)
+{
+    FakeKeyring keyring;
+    loadProxyPassword();
+    ASSERT_TRUE(storeProxyPassword(kSecret));
+    ASSERT_TRUE(modVaultmere::savePrefsData("bProxyPassLeftInKeyring", "True"));
+    EXPECT_TRUE(loadProxyPassword());
+    const int asks = keyring.entryAsks;
+    const int calls = keyring.calls;
+    EXPECT_TRUE(takeProxyPassword());
+    EXPECT_TRUE(takeProxyPassword());
+    EXPECT_EQ(keyring.entryAsks, asks);
+    EXPECT_EQ(keyring.calls, calls);
+    EXPECT_EQ(getProxyPassword(), kSecret);
+    storeProxyPassword("");
 }
