@@ -191,7 +191,6 @@ bool removeFromKeyring()
     case platform::KeyringStatus::Ok:
     case platform::KeyringStatus::NotFound:
         g_keyringBehind = false;
-        g_keyringLeft = false;
         return true;
     case platform::KeyringStatus::Unavailable:
         g_keyring = KeyringState::Absent;

@@ -58,7 +58,8 @@ TEST_F(RealKeyringTest, AnOpenCollectionWithoutTheEntryHoldsNoneBesideALockedOne
 }
 
 // A locked collection is locked for the entry only where it holds it; without the entry it holds
-// none, and asking shows no prompt (nothing matches, so the keyring asks nothing).
+// none, and asking shows no prompt (nothing matches, so the keyring asks nothing). A remove there
+// leaves the entry, and says so; once unlocked, it goes.
 TEST_F(RealKeyringTest, ALockedCollectionIsLockedOnlyWhereItHoldsTheEntry)
 {
     for (bool entry : {true, false}) {
@@ -74,10 +75,19 @@ TEST_F(RealKeyringTest, ALockedCollectionIsLockedOnlyWhereItHoldsTheEntry)
         QString value;
         EXPECT_EQ(platform::keyringRead(kKey, value), entry ? KeyringStatus::Locked : KeyringStatus::NotFound);
         EXPECT_TRUE(value.isEmpty());
+        const KeyringStatus removed = platform::keyringRemove(kKey);
+        if (entry)
+            EXPECT_EQ(removed, KeyringStatus::Locked) << "told gone, but it stays";
+        else
+            EXPECT_TRUE(removed == KeyringStatus::Ok || removed == KeyringStatus::NotFound);
         EXPECT_FALSE(keyring->prompterRunning());
 
         ASSERT_TRUE(keyring->unlock(login, "login-pass"));
         EXPECT_EQ(platform::keyringRead(kKey, value), entry ? KeyringStatus::Ok : KeyringStatus::NotFound);
+        EXPECT_EQ(value, entry ? "Lantern-77" : "");
+        const KeyringStatus removedOpen = platform::keyringRemove(kKey);
+        EXPECT_TRUE(removedOpen == KeyringStatus::Ok || removedOpen == KeyringStatus::NotFound);
+        EXPECT_EQ(platform::keyringRead(kKey, value), KeyringStatus::NotFound);
     }
 }
 
