@@ -143,7 +143,9 @@ bool loadProxyPassword();
 bool proxyPasswordTaken();
 // Loads the password unless memory holds it already; true when it does afterwards. One that waits
 // in the preferences since the parent cancelled the keyring's prompt moves into the keyring once it
-// gives its entry without a prompt.
+// gives its entry without a prompt, and an entry a cleared password left there is removed then.
+// Where the store turns out to hold a newer password than memory (another copy stored one), that
+// one is read first.
 bool takeProxyPassword();
 // The last load left the password unread because the keyring did not give it.
 bool proxyPasswordKeyringUnread();
@@ -161,7 +163,8 @@ bool tellKeyringUnread();
 void endKeyringAction();
 // Stores the proxy password in the keyring (counted only once the keyring gives it back), or
 // where none takes it in the preferences (whose file is then made readable by its owner alone);
-// an empty one removes it. Memory follows what was stored; false, and nothing changed, when the
+// an empty one removes it, or, where the keyring does not let it go, marks it left there for a later
+// need to remove. Memory follows what was stored; false, and nothing changed, when the
 // store could not take it. A keyring whose prompt the parent cancelled is asked again only where
 // it gives its entry without one. Asked for while a store runs (from inside one of its waits), it
 // is refused: false, and nothing changed.
