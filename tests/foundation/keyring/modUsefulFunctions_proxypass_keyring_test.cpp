@@ -68,7 +68,8 @@ protected:
 
 // A new start of the program: this test program again, in a process of its own beside the same
 // keyring and data folder, running only the test that such a run registers, which needs the
-// password once. The event loop runs meanwhile, so that a prompt would be seen.
+// password once. The event loop runs meanwhile, so that a prompt would be seen. A start that has
+// not ended after well over the keyring's longest wait fails.
 const char* const kNewStart = "WIMBLO_TEST_NEW_START";
 
 bool newStartNeedsThePassword()
@@ -81,9 +82,16 @@ bool newStartNeedsThePassword()
     QEventLoop loop;
     QObject::connect(&start, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&start, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2 * platform::kKeyringPromptTimeoutMs, &loop, &QEventLoop::quit);
     start.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProxyPasswordNewStart.*")});
     if (start.state() != QProcess::NotRunning)
         loop.exec();
+    if (start.state() != QProcess::NotRunning) {
+        ADD_FAILURE() << "the new start did not end";
+        start.kill();
+        start.waitForFinished();
+        return false;
+    }
     return start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
 }
 
